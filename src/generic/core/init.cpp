@@ -1,0 +1,96 @@
+/*
+ * init.cpp --
+ *
+ *	Package start-up: the value types, the ensemble ::numarray built from
+ *	the command table, the parser package, and the binding for client
+ *	extensions.
+ */
+
+#include "morlixInt.h"
+
+extern "C" {
+MORLIX_EXPORT const Tcl_ObjType *MorlixNumArrayObjType = nullptr;
+MORLIX_EXPORT const Tcl_ObjType *tclListType = nullptr;
+MORLIX_EXPORT const Tcl_ObjType *tclDoubleType = nullptr;
+MORLIX_EXPORT const Tcl_ObjType *tclIntType = nullptr;
+MORLIX_EXPORT Tcl_SetFromAnyProc *listSetFromAny = nullptr;
+}
+
+namespace {
+
+struct CmdRow {
+    const char *cmdName;
+    Tcl_ObjCmdProc *cmdProc;
+    const char *internalName;
+};
+
+// Subcommand -> procedure, in the order the ensemble's mapping is built.
+const CmdRow implementationMap[] = {
+    {"create", NumArrayCreateCmd, nullptr},
+    {"info", NumArrayInfoCmd, "__builtin__info"},
+    {"dimensions", NumArrayDimensionsCmd, nullptr},
+    {"shape", NumArrayShapeCmd, nullptr},
+    {nullptr, nullptr, nullptr},
+};
+
+const char kNamespace[] = "::numarray";
+
+} // namespace
+
+extern "C" MORLIX_EXPORT int Morlix_Init(Tcl_Interp *interp) {
+    if (interp == nullptr) return TCL_ERROR;
+    if (Tcl_InitStubs(interp, "8.5", 0) == nullptr) return TCL_ERROR;
+    Tcl_PkgProvideEx(interp, "morlix", "0.1", nullptr);
+
+    // The readers compare value types against these: they must be set before
+    // any command can run (a pure string has a null type).
+    tclListType = Tcl_GetObjType("list");
+    tclDoubleType = Tcl_GetObjType("double");
+    tclIntType = Tcl_GetObjType("int");
+
+    MorlixNumArrayObjType = &NumArrayTclType;
+    Tcl_RegisterObjType(&NumArrayTclType);
+
+    Tcl_Namespace *ns = Tcl_CreateNamespace(interp, kNamespace, nullptr, nullptr);
+    if (ns == nullptr) {
+        ns = Tcl_FindNamespace(interp, kNamespace, nullptr, 0);
+        if (ns == nullptr) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("unable to create %s namespace!", kNamespace));
+            return TCL_ERROR;
+        }
+        // The failed creation left its message; the existing namespace serves.
+        Tcl_ResetResult(interp);
+    }
+
+    Tcl_Command ensemble = Tcl_CreateEnsemble(interp, kNamespace, ns, 0);
+    Tcl_Obj *prefix = Tcl_NewStringObj(kNamespace, -1);
+    Tcl_IncrRefCount(prefix);
+    Tcl_AppendToObj(prefix, "::", 2);
+    if (ensemble != nullptr) {
+        Tcl_Obj *map = Tcl_NewDictObj();
+        for (const CmdRow *row = implementationMap; row->cmdName; row++) {
+            Tcl_Obj *key = Tcl_NewStringObj(row->cmdName, -1);
+            Tcl_Obj *name = Tcl_DuplicateObj(prefix);
+            Tcl_AppendToObj(name, row->internalName ? row->internalName : row->cmdName, -1);
+            // The target is read as a command prefix (a list): as a one-element
+            // list, names such as ::numarray::.\= keep their backslash.
+            Tcl_Obj *target = Tcl_NewListObj(1, &name);
+            Tcl_DictObjPut(nullptr, map, key, target);
+            if (row->cmdProc) {
+                Tcl_CreateObjCommand(interp, Tcl_GetString(name), row->cmdProc, nullptr, nullptr);
+            }
+        }
+        Tcl_SetEnsembleMappingDict(interp, ensemble, map);
+    }
+    Tcl_DecrRefCount(prefix);
+
+    if (Complex_Init(interp) != TCL_OK) return TCL_ERROR;
+    if (Vmparser_Init(interp) != TCL_OK) return TCL_ERROR;
+    return TCL_OK;
+}
+
+extern "C" MORLIX_EXPORT const char *Morlix_InitStubs(Tcl_Interp *interp, const char *version,
+                                                      int exact) {
+    MorlixNumArrayObjType = Tcl_GetObjType("NumArray");
+    return MorlixNumArrayObjType ? "0.1" : nullptr;
+}

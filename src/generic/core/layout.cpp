@@ -1,0 +1,274 @@
+/*
+ * layout.cpp --
+ *
+ *	Element types, the layout record, counted storage and the small
+ *	accessors of array values.
+ */
+
+#include "morlixInt.h"
+
+#include <cstdio>
+
+using namespace morlix;
+
+extern "C" {
+
+MORLIX_EXPORT const char *NumArray_typename[4] = {"int", "double", "complex", nullptr};
+
+MORLIX_EXPORT int NumArray_UpcastType(NumArrayType type) {
+    return type + 1 < 3 ? type + 1 : -1;
+}
+
+MORLIX_EXPORT int NumArray_UpcastCommonType(NumArrayType a, NumArrayType b) {
+    if (a < 0 || b < 0) return -1;
+    int t = a > b ? a : b;
+    return t > 2 ? -1 : t;
+}
+
+MORLIX_EXPORT int NumArrayType_SizeOf(NumArrayType type) {
+    switch (type) {
+    case NumArray_TypeInt: return sizeof(NaWideInt);
+    case NumArray_TypeDouble: return sizeof(double);
+    case NumArray_TypeComplex: return sizeof(NumArray_Complex);
+    default:
+        printf("Error: unknown data type %d", type);
+        return 1;
+    }
+}
+
+} // extern "C"
+
+namespace morlix {
+
+const char *const kTooLargeMsg = "array too large";
+const char *const kNoMemoryMsg = "not enough memory for array";
+
+// The element size without the message for an unknown code (the caller prints it once).
+static int QuietSizeOf(NumArrayType type) {
+    return type == NumArray_TypeComplex ? 16 : (type == 0 || type == 1) ? 8 : 1;
+}
+
+template <typename Len>
+static bool ByteSize(int nDim, const Len *dims, NumArrayType type, int64_t *bytes) {
+    int64_t size = QuietSizeOf(type);
+    bool empty = dims == nullptr;
+    for (int i = 0; i < nDim && dims; i++) {
+        if (dims[i] < 0) return false;
+        if (dims[i] == 0) empty = true;
+    }
+    if (empty) {
+        *bytes = 0;
+        return true;
+    }
+    for (int i = 0; i < nDim; i++) {
+        int64_t d = dims[i];
+        if (d > INT_MAX || size > INT_MAX / d) return false;
+        size *= d;
+    }
+    *bytes = size;
+    return true;
+}
+
+bool ArrayByteSize(int nDim, const int64_t *dims, NumArrayType type, int64_t *bytes) {
+    return ByteSize(nDim, dims, type, bytes);
+}
+bool ArrayByteSize(int nDim, const int *dims, NumArrayType type, int64_t *bytes) {
+    return ByteSize(nDim, dims, type, bytes);
+}
+
+int CheckArraySize(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType type) {
+    int64_t bytes;
+    if (ArrayByteSize(nDim, dims, type, &bytes)) return TCL_OK;
+    if (interp) Tcl_SetResult(interp, const_cast<char *>(kTooLargeMsg), TCL_STATIC);
+    return TCL_ERROR;
+}
+
+NumArraySharedBuffer *NewSharedBufferOrError(Tcl_Interp *interp, int size) {
+    NumArraySharedBuffer *buf = NumArrayNewSharedBuffer(size);
+    if (!buf && interp) Tcl_SetResult(interp, const_cast<char *>(kNoMemoryMsg), TCL_STATIC);
+    return buf;
+}
+
+Tcl_Obj *NewArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType type) {
+    if (CheckArraySize(interp, nDim, dims, type) != TCL_OK) return nullptr;
+    NumArrayInfo *info = CreateNumArrayInfo(nDim, dims, type);
+    NumArraySharedBuffer *buf = NewSharedBufferOrError(interp, info->bufsize);
+    if (!buf) {
+        DeleteNumArrayInfo(info);
+        return nullptr;
+    }
+    Tcl_Obj *obj = Tcl_NewObj();
+    NumArraySetInternalRep(obj, buf, info);
+    return obj;
+}
+
+} // namespace morlix
+
+static NumArrayInfo *NewInfo(int nDim, const int *dims, NumArrayType type, bool colMajor) {
+    int e = NumArrayType_SizeOf(type);
+    WorkArray<int> lengths(nDim > 0 ? nDim : 1);
+    // A negative length counts as 0.
+    for (int i = 0; i < nDim; i++) lengths[i] = (dims && dims[i] > 0) ? dims[i] : 0;
+    int64_t bytes;
+    if (!ArrayByteSize(nDim, lengths.get(), type, &bytes)) return nullptr;
+    NumArrayInfo *info = AllocArray<NumArrayInfo>(1);
+    info->type = type;
+    info->nDim = nDim;
+    info->offset = 0;
+    info->canonical = colMajor ? 0 : 1;
+    info->dims = AllocArray<int>(nDim > 0 ? nDim : 1);
+    info->pitches = AllocArray<int>(nDim > 0 ? nDim : 1);
+    memcpy(info->dims, lengths.get(), sizeof(int) * (nDim > 0 ? nDim : 0));
+    info->bufsize = bytes == 0 ? 1 : static_cast<int>(bytes);
+    if (nDim > 0) {
+        if (colMajor) {
+            info->pitches[0] = e;
+            for (int i = 1; i < nDim; i++) info->pitches[i] = info->dims[i - 1] * info->pitches[i - 1];
+        } else {
+            info->pitches[nDim - 1] = e;
+            for (int i = nDim - 2; i >= 0; i--) info->pitches[i] = info->dims[i + 1] * info->pitches[i + 1];
+        }
+    }
+    return info;
+}
+
+extern "C" {
+
+MORLIX_EXPORT NumArrayInfo *CreateNumArrayInfo(int nDim, const int *dims, NumArrayType type) {
+    return NewInfo(nDim, dims, type, false);
+}
+
+MORLIX_EXPORT NumArrayInfo *CreateNumArrayInfoColMaj(int nDim, const int *dims, NumArrayType type) {
+    return NewInfo(nDim, dims, type, true);
+}
+
+MORLIX_EXPORT NumArrayInfo *DupNumArrayInfo(const NumArrayInfo *src) {
+    NumArrayInfo *info = AllocArray<NumArrayInfo>(1);
+    *info = *src;
+    size_t n = src->nDim > 0 ? src->nDim : 1;
+    info->dims = AllocArray<int>(n);
+    info->pitches = AllocArray<int>(n);
+    memcpy(info->dims, src->dims, sizeof(int) * src->nDim);
+    memcpy(info->pitches, src->pitches, sizeof(int) * src->nDim);
+    return info;
+}
+
+MORLIX_EXPORT void DeleteNumArrayInfo(NumArrayInfo *info) {
+    Free(info->pitches);
+    Free(info->dims);
+    Free(info);
+}
+
+MORLIX_EXPORT NumArraySharedBuffer *NumArrayNewSharedBuffer(int size) {
+    if (size < 0) return nullptr;
+    char *data = static_cast<char *>(AttemptAlloc(size > 0 ? size : 1));
+    if (!data) return nullptr;
+    NumArraySharedBuffer *buf = AllocArray<NumArraySharedBuffer>(1);
+    buf->refcount = 0;
+    buf->data = data;
+    return buf;
+}
+
+MORLIX_EXPORT char *NumArrayGetPtrFromSharedBuffer(NumArraySharedBuffer *sharedbuf) {
+    return sharedbuf->data;
+}
+
+MORLIX_EXPORT void NumArraySharedBufferIncrRefcount(NumArraySharedBuffer *sharedbuf) {
+    sharedbuf->refcount++;
+}
+
+MORLIX_EXPORT void NumArraySharedBufferDecrRefcount(NumArraySharedBuffer *sharedbuf) {
+    if (--sharedbuf->refcount <= 0) {
+        Free(sharedbuf->data);
+        Free(sharedbuf);
+    }
+}
+
+MORLIX_EXPORT int NumArrayIsShared(NumArraySharedBuffer *sharedbuf) {
+    return sharedbuf->refcount > 1;
+}
+
+MORLIX_EXPORT void NumArraySetInternalRep(Tcl_Obj *naObj, NumArraySharedBuffer *sharedbuf,
+                                          NumArrayInfo *info) {
+    Tcl_InvalidateStringRep(naObj);
+    naObj->internalRep.twoPtrValue.ptr1 = sharedbuf;
+    NumArraySharedBufferIncrRefcount(sharedbuf);
+    naObj->internalRep.twoPtrValue.ptr2 = info;
+    naObj->typePtr = MorlixNumArrayObjType;
+}
+
+static int ConvertExported(Tcl_Interp *interp, Tcl_Obj *naObj) {
+    if (naObj->typePtr == MorlixNumArrayObjType) return TCL_OK;
+    return Tcl_ConvertToType(interp, naObj, MorlixNumArrayObjType);
+}
+
+MORLIX_EXPORT NumArrayInfo *NumArrayGetInfoFromObj(Tcl_Interp *interp, Tcl_Obj *naObj) {
+    return ConvertExported(interp, naObj) == TCL_OK ? InfoOf(naObj) : nullptr;
+}
+
+MORLIX_EXPORT NumArraySharedBuffer *NumArrayGetSharedBufferFromObj(Tcl_Interp *interp,
+                                                                   Tcl_Obj *naObj) {
+    return ConvertExported(interp, naObj) == TCL_OK ? BufferOf(naObj) : nullptr;
+}
+
+MORLIX_EXPORT char *NumArrayGetPtrFromObj(Tcl_Interp *interp, Tcl_Obj *naObj) {
+    if (ConvertExported(interp, naObj) != TCL_OK) return nullptr;
+    return BufferOf(naObj)->data + InfoOf(naObj)->offset;
+}
+
+MORLIX_EXPORT int NumArrayGetScalarValueFromObj(Tcl_Interp *interp, Tcl_Obj *naObj,
+                                                NumArrayValue *value) {
+    if (ConvertExported(interp, naObj) != TCL_OK) return TCL_ERROR;
+    NumArrayInfo *info = InfoOf(naObj);
+    if (!IsScalar(info)) {
+        if (interp) Tcl_SetResult(interp, const_cast<char *>("Expected scalar value"), TCL_STATIC);
+        return TCL_ERROR;
+    }
+    const char *p = BufferOf(naObj)->data + info->offset;
+    value->type = info->type;
+    switch (info->type) {
+    case NumArray_TypeInt: memcpy(&value->intValue, p, sizeof(NaWideInt)); break;
+    case NumArray_TypeDouble: memcpy(&value->doubleValue, p, sizeof(double)); break;
+    case NumArray_TypeComplex: memcpy(&value->complexValue, p, sizeof(NumArray_Complex)); break;
+    default:
+        if (interp) Tcl_SetResult(interp, const_cast<char *>("Unknown data type in array"), TCL_STATIC);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+static Tcl_Obj *NewMatrixObj(NumArrayInfo *info) {
+    if (!info) return nullptr;
+    NumArraySharedBuffer *buf = NumArrayNewSharedBuffer(info->bufsize);
+    if (!buf) {
+        DeleteNumArrayInfo(info);
+        return nullptr;
+    }
+    Tcl_Obj *obj = Tcl_NewObj();
+    NumArraySetInternalRep(obj, buf, info);
+    return obj;
+}
+
+MORLIX_EXPORT Tcl_Obj *NumArrayNewMatrix(NumArrayType type, int m, int n) {
+    int dims[2] = {m, n};
+    return NewMatrixObj(CreateNumArrayInfo(2, dims, type));
+}
+
+MORLIX_EXPORT Tcl_Obj *NumArrayNewVector(NumArrayType type, int m) {
+    return NewMatrixObj(CreateNumArrayInfo(1, &m, type));
+}
+
+MORLIX_EXPORT Tcl_Obj *NumArrayNewMatrixColMaj(NumArrayType type, int m, int n) {
+    int dims[2] = {m, n};
+    return NewMatrixObj(CreateNumArrayInfoColMaj(2, dims, type));
+}
+
+MORLIX_EXPORT void NumArrayIncrRefcount(Tcl_Obj *naObj) {
+    if (naObj->typePtr == MorlixNumArrayObjType) NumArraySharedBufferIncrRefcount(BufferOf(naObj));
+}
+
+MORLIX_EXPORT void NumArrayDecrRefcount(Tcl_Obj *naObj) {
+    if (naObj->typePtr == MorlixNumArrayObjType) NumArraySharedBufferDecrRefcount(BufferOf(naObj));
+}
+
+} // extern "C"

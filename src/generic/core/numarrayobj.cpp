@@ -1,0 +1,371 @@
+/*
+ * numarrayobj.cpp --
+ *
+ *	The "NumArray" value type: reading nested Tcl lists into arrays of the
+ *	narrowest element type that holds every leaf, and printing arrays back
+ *	as nested lists.
+ */
+
+#include "morlixInt.h"
+
+using namespace morlix;
+
+static void FreeNumArrayInternalRep(Tcl_Obj *obj);
+static void DupNumArrayInternalRep(Tcl_Obj *src, Tcl_Obj *dup);
+static void UpdateStringOfNumArray(Tcl_Obj *obj);
+static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj);
+
+extern "C" MORLIX_EXPORT const Tcl_ObjType NumArrayTclType = {
+    "NumArray", FreeNumArrayInternalRep, DupNumArrayInternalRep, UpdateStringOfNumArray,
+    SetNumArrayFromAny};
+
+// Phase 1 stops at this level: a value that parses has at most 19 axes.
+static const int kMaxLevel = 21;
+
+static inline void SetStaticResult(Tcl_Interp *interp, const char *msg) {
+    if (interp) Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
+}
+
+int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr) {
+    // An int value converts to itself, so it is read before trying the conversion.
+    if (obj->typePtr == tclDoubleType) {
+        *dblPtr = obj->internalRep.doubleValue;
+        return TCL_OK;
+    }
+    if (obj->typePtr == tclIntType) {
+        *dblPtr = static_cast<double>(obj->internalRep.longValue);
+        return TCL_OK;
+    }
+    if (Tcl_ConvertToType(interp, obj, tclDoubleType) != TCL_OK) return TCL_ERROR;
+    if (obj->typePtr == tclDoubleType) {
+        *dblPtr = obj->internalRep.doubleValue;
+    } else if (obj->typePtr == tclIntType) {
+        *dblPtr = static_cast<double>(obj->internalRep.longValue);
+    } else {
+        return Tcl_GetDoubleFromObj(interp, obj, dblPtr);
+    }
+    return TCL_OK;
+}
+
+/* ---- Reading ---- */
+
+template <typename T> static int ReadLeaf(Tcl_Interp *interp, Tcl_Obj *leaf, T *out);
+template <> int ReadLeaf<NaWideInt>(Tcl_Interp *interp, Tcl_Obj *leaf, NaWideInt *out) {
+    long l;
+    if (Tcl_GetLongFromObj(interp, leaf, &l) != TCL_OK) return TCL_ERROR;
+    *out = l;
+    return TCL_OK;
+}
+template <> int ReadLeaf<double>(Tcl_Interp *interp, Tcl_Obj *leaf, double *out) {
+    return myTcl_GetDoubleFromObj(interp, leaf, out);
+}
+template <> int ReadLeaf<NumArray_Complex>(Tcl_Interp *interp, Tcl_Obj *leaf,
+                                           NumArray_Complex *out) {
+    return NumArray_GetComplexFromObj(interp, leaf, out) == 0 ? TCL_OK : TCL_ERROR;
+}
+
+namespace {
+
+/* The lists on the current path of the odometer, one per axis. */
+struct ListPath {
+    Tcl_Obj ***elems;
+    int *lengths;
+    int *counters;
+};
+
+/* Reads the lists at depths k0 .. nDim-1 below the current counters. */
+int Descend(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, int k0, ListPath &path) {
+    for (int k = k0; k < nDim; k++) {
+        Tcl_Obj *item = k == 0 ? top : path.elems[k - 1][path.counters[k - 1]];
+        if (Tcl_ListObjGetElements(interp, item, &path.lengths[k], &path.elems[k]) != TCL_OK) {
+            return TCL_ERROR;
+        }
+        if (path.lengths[k] != dims[k]) {
+            SetStaticResult(interp, "Non-matching dimensions in nested list");
+            return TCL_ERROR;
+        }
+    }
+    return TCL_OK;
+}
+
+/* One attempt of phase 2: every leaf read with the reader of T, in row-major order. */
+template <typename T>
+int ReadAllLeaves(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, char *data) {
+    WorkArray<Tcl_Obj **> elems(nDim);
+    WorkArray<int> lengths(nDim), counters(nDim);
+    for (int k = 0; k < nDim; k++) counters[k] = 0;
+    ListPath path{elems.get(), lengths.get(), counters.get()};
+    if (Descend(interp, top, dims, nDim, 0, path) != TCL_OK) return TCL_ERROR;
+    T *out = reinterpret_cast<T *>(data);
+    const int last = nDim - 1;
+    for (;;) {
+        Tcl_Obj **row = path.elems[last];
+        for (int j = 0; j < dims[last]; j++) {
+            if (ReadLeaf<T>(interp, row[j], out++) != TCL_OK) return TCL_ERROR;
+        }
+        int k = last - 1;
+        while (k >= 0 && ++counters[k] == dims[k]) counters[k--] = 0;
+        if (k < 0) return TCL_OK;
+        if (Descend(interp, top, dims, nDim, k + 1, path) != TCL_OK) return TCL_ERROR;
+    }
+}
+
+} // namespace
+
+static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
+    int nShape = 0;
+    int guess = -1;
+    size_t shapeCap = IsNumArray(obj) ? static_cast<size_t>(InfoOf(obj)->nDim) : kMaxLevel;
+    WorkArray<int> shape(shapeCap > 0 ? shapeCap : 1);
+
+    // Phase 1: the shape from the path of first elements, the type from the first leaf.
+    if (IsNumArray(obj)) {
+        NumArrayInfo *info = InfoOf(obj);
+        for (int i = 0; i < info->nDim; i++) shape[nShape++] = info->dims[i];
+        guess = info->type;
+    } else {
+        int len;
+        if (Tcl_ListObjLength(interp, obj, &len) != TCL_OK) return TCL_ERROR;
+        if (len == 0) {
+            shape[nShape++] = 0;
+            guess = NumArray_TypeInt;
+        } else {
+            Tcl_Obj *item = obj;
+            for (int level = 1;; level++) {
+                if (level == kMaxLevel) {
+                    guess = -1;
+                    break;
+                }
+                if (item->typePtr == tclDoubleType) {
+                    guess = NumArray_TypeDouble;
+                    break;
+                }
+                if (item->typePtr == tclIntType) {
+                    guess = NumArray_TypeInt;
+                    break;
+                }
+                const bool wasList = item->typePtr == tclListType;
+                if (!wasList) {
+                    long l;
+                    double d;
+                    NumArray_Complex c;
+                    if (Tcl_GetLongFromObj(interp, item, &l) == TCL_OK) {
+                        guess = NumArray_TypeInt;
+                        break;
+                    }
+                    if (myTcl_GetDoubleFromObj(interp, item, &d) == TCL_OK) {
+                        guess = NumArray_TypeDouble;
+                        break;
+                    }
+                    if (NumArray_GetComplexFromObj(interp, item, &c) == 0) {
+                        guess = NumArray_TypeComplex;
+                        break;
+                    }
+                }
+                if (Tcl_ListObjLength(interp, item, &len) != TCL_OK) return TCL_ERROR;
+                if (len == 0) {
+                    SetStaticResult(interp, "Zero length dimension");
+                    return TCL_ERROR;
+                }
+                Tcl_Obj *first;
+                Tcl_ListObjIndex(interp, item, 0, &first);
+                if (len == 1 && !wasList) {
+                    // A word that is its own only element is no number at all.
+                    int itemLen, firstLen;
+                    Tcl_GetStringFromObj(item, &itemLen);
+                    Tcl_GetStringFromObj(first, &firstLen);
+                    if (itemLen == firstLen) {
+                        guess = -1;
+                        break;
+                    }
+                }
+                shape[nShape++] = len;
+                item = first;
+            }
+        }
+    }
+
+    // Phase 2: read every leaf; any failure retries with the next wider type.
+    while (guess != -1) {
+        if (nShape == 0) {
+            SetStaticResult(interp, "Empty dimension list");
+            return TCL_ERROR;
+        }
+        for (int i = 0; i < nShape; i++) {
+            if (shape[i] == 0 && i > 0) {
+                SetStaticResult(interp, "Zero dimension");
+                return TCL_ERROR;
+            }
+            if (shape[i] < 0) {
+                SetStaticResult(interp, "Negative dimension");
+                return TCL_ERROR;
+            }
+        }
+        if (CheckArraySize(interp, nShape, shape.get(), guess) != TCL_OK) return TCL_ERROR;
+        InfoHolder info(CreateNumArrayInfo(nShape, shape.get(), guess));
+        NumArraySharedBuffer *buf = NewSharedBufferOrError(interp, info->bufsize);
+        if (!buf) return TCL_ERROR;
+        int code = TCL_OK;
+        if (shape[0] != 0) {
+            code = DispatchType(guess, [&](auto tag) {
+                return ReadAllLeaves<decltype(tag)>(interp, obj, shape.get(), nShape, buf->data);
+            });
+        }
+        if (code == TCL_OK) {
+            if (obj->typePtr && obj->typePtr->freeIntRepProc) obj->typePtr->freeIntRepProc(obj);
+            obj->internalRep.twoPtrValue.ptr1 = buf;
+            NumArraySharedBufferIncrRefcount(buf);
+            obj->internalRep.twoPtrValue.ptr2 = info.release();
+            obj->typePtr = &NumArrayTclType;
+            return TCL_OK;
+        }
+        NumArraySharedBufferDecrRefcount(buf);
+        guess = NumArray_UpcastType(guess);
+    }
+    return TCL_ERROR;
+}
+
+/* ---- Printing ---- */
+
+namespace {
+
+/* An append-only text buffer that is handed over as a value's string form. */
+class TextBuffer {
+  public:
+    explicit TextBuffer(size_t cap) : cap_(cap < 64 ? 64 : cap) { buf_ = Grow(nullptr, cap_); }
+    ~TextBuffer() { if (buf_) ckfree(buf_); }
+    // Room for n more bytes.
+    char *Reserve(size_t n) {
+        if (len_ + n + 1 > cap_) {
+            size_t want = cap_ * 2 > len_ + n + 1 ? cap_ * 2 : len_ + n + 1;
+            buf_ = Grow(buf_, want);
+            cap_ = want;
+        }
+        return buf_ + len_;
+    }
+    void Commit(size_t n) { len_ += n; }
+    void Put(char c) { *Reserve(1) = c; len_++; }
+    char Last() const { return len_ ? buf_[len_ - 1] : '\0'; }
+    size_t Length() const { return len_; }
+    void HandTo(Tcl_Obj *obj) {
+        if (len_ > static_cast<size_t>(INT_MAX)) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
+        buf_[len_] = '\0';
+        obj->bytes = buf_;
+        obj->length = static_cast<int>(len_);
+        buf_ = nullptr;
+    }
+  private:
+    static char *Grow(char *p, size_t n) {
+        if (n > UINT_MAX) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
+        char *q = static_cast<char *>(p ? attemptckrealloc(p, static_cast<unsigned>(n))
+                                          : attemptckalloc(static_cast<unsigned>(n)));
+        if (!q) Tcl_Panic("unable to alloc %zu bytes for the string form of an array", n);
+        return q;
+    }
+    char *buf_ = nullptr;
+    size_t len_ = 0;
+    size_t cap_;
+};
+
+inline size_t FormatInt(char *out, NaWideInt v) {
+    char tmp[24];
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    size_t len = 0;
+    if (v < 0) out[len++] = '-';
+    while (n) out[len++] = tmp[--n];
+    return len;
+}
+
+template <typename T> size_t FormatElement(char *out, const char *p);
+template <> size_t FormatElement<NaWideInt>(char *out, const char *p) {
+    NaWideInt v;
+    memcpy(&v, p, sizeof v);
+    return FormatInt(out, v);
+}
+template <> size_t FormatElement<double>(char *out, const char *p) {
+    double v;
+    memcpy(&v, p, sizeof v);
+    Tcl_PrintDouble(nullptr, v, out);
+    return strlen(out);
+}
+template <> size_t FormatElement<NumArray_Complex>(char *out, const char *p) {
+    NumArray_Complex v;
+    memcpy(&v, p, sizeof v);
+    NumArray_PrintComplex(out, v);
+    return strlen(out);
+}
+
+/* The nested list of the view, in its own index order (strides applied). */
+template <typename T> void PrintArray(const NumArrayInfo *info, const char *base, TextBuffer &text) {
+    const int nDim = info->nDim;
+    const int last = nDim - 1;
+    WorkArray<int> counters(nDim);
+    WorkArray<const char *> ptrs(nDim);
+    for (int k = 0; k < nDim; k++) {
+        counters[k] = 0;
+        ptrs[k] = base;
+    }
+    // Sublists and elements are separated as Tcl's list builder does: one space,
+    // none right after an opening brace.
+    auto separate = [&text]() {
+        if (text.Length() && text.Last() != '{') text.Put(' ');
+    };
+    for (;;) {
+        for (int k = last; k >= 1 && counters[k] == 0; k--) {
+            separate();
+            text.Put('{');
+        }
+        separate();
+        char *out = text.Reserve(NUMARRAY_COMPLEX_SPACE + TCL_DOUBLE_SPACE);
+        text.Commit(FormatElement<T>(out, ptrs[last]));
+        int k = last;
+        for (;;) {
+            counters[k]++;
+            ptrs[k] += info->pitches[k];
+            if (counters[k] < info->dims[k]) {
+                for (int j = k + 1; j < nDim; j++) ptrs[j] = ptrs[k];
+                break;
+            }
+            counters[k] = 0;
+            if (k == 0) return;
+            text.Put('}');
+            k--;
+        }
+    }
+}
+
+} // namespace
+
+static void UpdateStringOfNumArray(Tcl_Obj *obj) {
+    NumArrayInfo *info = InfoOf(obj);
+    if (info->dims[0] == 0) {
+        obj->bytes = static_cast<char *>(ckalloc(1));
+        obj->bytes[0] = '\0';
+        obj->length = 0;
+        return;
+    }
+    const char *base = BufferOf(obj)->data + info->offset;
+    int64_t count = 1;
+    for (int k = 0; k < info->nDim; k++) count *= info->dims[k];
+    TextBuffer text(static_cast<size_t>(count) * (info->type == NumArray_TypeComplex ? 12 : 5));
+    DispatchType(info->type, [&](auto tag) { PrintArray<decltype(tag)>(info, base, text); });
+    text.HandTo(obj);
+}
+
+static void DupNumArrayInternalRep(Tcl_Obj *src, Tcl_Obj *dup) {
+    dup->internalRep.twoPtrValue.ptr1 = BufferOf(src);
+    NumArraySharedBufferIncrRefcount(BufferOf(src));
+    dup->internalRep.twoPtrValue.ptr2 = DupNumArrayInfo(InfoOf(src));
+    dup->typePtr = &NumArrayTclType;
+}
+
+static void FreeNumArrayInternalRep(Tcl_Obj *obj) {
+    DeleteNumArrayInfo(InfoOf(obj));
+    NumArraySharedBufferDecrRefcount(BufferOf(obj));
+    obj->typePtr = nullptr;
+}

@@ -1,0 +1,223 @@
+/*
+ * morlixInt.h --
+ *
+ *	Pieces shared inside the library: allocation, checked sizes, element
+ *	traits and small RAII holders.  Nothing here is exported.
+ */
+
+#ifndef MORLIX_INT_H
+#define MORLIX_INT_H
+
+#include "morlix.h"
+
+#include <cstddef>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+/* The double reader that, unlike the host's, accepts a NaN. */
+int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr);
+
+namespace morlix {
+
+/*
+ * Allocation of the library's own blocks.  The sanitizer build routes them
+ * through malloc so that overruns inside small blocks are seen; Tcl's
+ * allocator caches small blocks in pools where a sanitizer cannot see them.
+ * Blocks that Tcl frees itself (string forms) never come from here.
+ */
+#ifdef MORLIX_USE_MALLOC
+inline void *Alloc(size_t n) {
+    void *p = std::malloc(n ? n : 1);
+    if (!p) Tcl_Panic("morlix: out of memory (%zu bytes)", n);
+    return p;
+}
+inline void *AttemptAlloc(size_t n) { return std::malloc(n ? n : 1); }
+inline void Free(void *p) { std::free(p); }
+#else
+inline void *Alloc(size_t n) {
+    if (n > UINT_MAX) Tcl_Panic("morlix: allocation of %zu bytes", n);
+    return ckalloc(static_cast<unsigned>(n));
+}
+inline void *AttemptAlloc(size_t n) {
+    return n > UINT_MAX ? nullptr : attemptckalloc(static_cast<unsigned>(n));
+}
+inline void Free(void *p) { ckfree(static_cast<char *>(p)); }
+#endif
+
+template <typename T> inline T *AllocArray(size_t n) {
+    return static_cast<T *>(Alloc(n * sizeof(T)));
+}
+
+/* The one message for shapes whose byte size does not fit the layout's 32-bit fields. */
+extern const char *const kTooLargeMsg;
+/* The one message for storage that could not be allocated. */
+extern const char *const kNoMemoryMsg;
+
+/*
+ * Byte size of an array of the given shape, computed in 64 bits: the element
+ * size times the product of the lengths.  Returns false when a length is
+ * negative or the size exceeds INT_MAX (the count of 0 gives a size of 0).
+ */
+bool ArrayByteSize(int nDim, const int64_t *dims, NumArrayType type, int64_t *bytes);
+bool ArrayByteSize(int nDim, const int *dims, NumArrayType type, int64_t *bytes);
+
+/* As ArrayByteSize, leaving kTooLargeMsg in the interpreter on failure. */
+int CheckArraySize(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType type);
+
+/* New storage of the given byte size, counted 0; NULL with kNoMemoryMsg set. */
+NumArraySharedBuffer *NewSharedBufferOrError(Tcl_Interp *interp, int size);
+
+/*
+ * A new array value with a fresh canonical layout of the given shape and
+ * uninitialised storage (storage count 1), or NULL with a message (too large,
+ * out of memory).  The value's reference count is 0.
+ */
+Tcl_Obj *NewArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType type);
+
+/* Internal representation of a "NumArray" value. */
+inline NumArraySharedBuffer *BufferOf(Tcl_Obj *obj) {
+    return static_cast<NumArraySharedBuffer *>(obj->internalRep.twoPtrValue.ptr1);
+}
+inline NumArrayInfo *InfoOf(Tcl_Obj *obj) {
+    return static_cast<NumArrayInfo *>(obj->internalRep.twoPtrValue.ptr2);
+}
+inline bool IsNumArray(Tcl_Obj *obj) { return obj->typePtr == &NumArrayTclType; }
+
+/* Converts to "NumArray" (message left in interp on failure). */
+inline int ConvertToNumArray(Tcl_Interp *interp, Tcl_Obj *obj) {
+    return IsNumArray(obj) ? TCL_OK : Tcl_ConvertToType(interp, obj, &NumArrayTclType);
+}
+
+/* The empty array: one axis of length 0. */
+inline bool IsEmpty(const NumArrayInfo *info) { return info->nDim == 1 && info->dims[0] == 0; }
+/* A scalar operand: exactly one axis, of length 1. */
+inline bool IsScalar(const NumArrayInfo *info) { return info->nDim == 1 && info->dims[0] == 1; }
+
+/* ---- Element traits ---- */
+
+template <typename T> struct ElemTraits;
+template <> struct ElemTraits<NaWideInt> {
+    static constexpr NumArrayType code = NumArray_TypeInt;
+    static constexpr const char *token = "NaWideInt";
+};
+template <> struct ElemTraits<double> {
+    static constexpr NumArrayType code = NumArray_TypeDouble;
+    static constexpr const char *token = "double";
+};
+template <> struct ElemTraits<NumArray_Complex> {
+    static constexpr NumArrayType code = NumArray_TypeComplex;
+    static constexpr const char *token = "NumArray_Complex";
+};
+
+/* Widening of one element: int -> double -> complex (x, +0.0). */
+template <typename To, typename From> inline To Widen(From x);
+template <> inline NaWideInt Widen<NaWideInt, NaWideInt>(NaWideInt x) { return x; }
+template <> inline double Widen<double, NaWideInt>(NaWideInt x) { return static_cast<double>(x); }
+template <> inline double Widen<double, double>(double x) { return x; }
+template <> inline NumArray_Complex Widen<NumArray_Complex, NaWideInt>(NaWideInt x) {
+    return NumArray_Complex{static_cast<double>(x), 0.0};
+}
+template <> inline NumArray_Complex Widen<NumArray_Complex, double>(double x) {
+    return NumArray_Complex{x, 0.0};
+}
+template <> inline NumArray_Complex Widen<NumArray_Complex, NumArray_Complex>(NumArray_Complex x) {
+    return x;
+}
+
+/* Calls f with a value of the element type selected by the code (tag dispatch). */
+template <typename F> inline auto DispatchType(NumArrayType t, F &&f) {
+    switch (t) {
+    case NumArray_TypeInt: return f(NaWideInt{});
+    case NumArray_TypeDouble: return f(double{});
+    default: return f(NumArray_Complex{});
+    }
+}
+
+/* ---- RAII holders (errors stay return codes; these only clean up) ---- */
+
+/* One counted reference to a Tcl value. */
+class ObjRef {
+  public:
+    ObjRef() = default;
+    explicit ObjRef(Tcl_Obj *o) : obj_(o) { if (obj_) Tcl_IncrRefCount(obj_); }
+    ObjRef(const ObjRef &) = delete;
+    ObjRef &operator=(const ObjRef &) = delete;
+    ~ObjRef() { if (obj_) Tcl_DecrRefCount(obj_); }
+    void reset(Tcl_Obj *o = nullptr) {
+        if (o) Tcl_IncrRefCount(o);
+        if (obj_) Tcl_DecrRefCount(obj_);
+        obj_ = o;
+    }
+    Tcl_Obj *get() const { return obj_; }
+    operator Tcl_Obj *() const { return obj_; }
+  private:
+    Tcl_Obj *obj_ = nullptr;
+};
+
+/* Owns a layout record until it is installed in a value (release()). */
+class InfoHolder {
+  public:
+    explicit InfoHolder(NumArrayInfo *i = nullptr) : info_(i) {}
+    InfoHolder(const InfoHolder &) = delete;
+    InfoHolder &operator=(const InfoHolder &) = delete;
+    ~InfoHolder() { if (info_) DeleteNumArrayInfo(info_); }
+    void reset(NumArrayInfo *i = nullptr) {
+        if (info_) DeleteNumArrayInfo(info_);
+        info_ = i;
+    }
+    NumArrayInfo *get() const { return info_; }
+    NumArrayInfo *operator->() const { return info_; }
+    NumArrayInfo *release() { NumArrayInfo *i = info_; info_ = nullptr; return i; }
+  private:
+    NumArrayInfo *info_;
+};
+
+/* One counted reference to storage. */
+class BufferRef {
+  public:
+    explicit BufferRef(NumArraySharedBuffer *b = nullptr) : buf_(b) {
+        if (buf_) NumArraySharedBufferIncrRefcount(buf_);
+    }
+    BufferRef(const BufferRef &) = delete;
+    BufferRef &operator=(const BufferRef &) = delete;
+    ~BufferRef() { if (buf_) NumArraySharedBufferDecrRefcount(buf_); }
+    NumArraySharedBuffer *get() const { return buf_; }
+  private:
+    NumArraySharedBuffer *buf_;
+};
+
+/* An iterator released on every path. */
+class IteratorHolder {
+  public:
+    IteratorHolder(NumArrayInfo *info, NumArraySharedBuffer *buf) {
+        NumArrayIteratorInit(info, buf, &it_);
+    }
+    IteratorHolder(const IteratorHolder &) = delete;
+    IteratorHolder &operator=(const IteratorHolder &) = delete;
+    ~IteratorHolder() { NumArrayIteratorFree(&it_); }
+    NumArrayIterator *operator->() { return &it_; }
+    NumArrayIterator *get() { return &it_; }
+  private:
+    NumArrayIterator it_;
+};
+
+/* A work table of n elements from the library's allocator. */
+template <typename T> class WorkArray {
+    static_assert(std::is_trivially_copyable<T>::value, "plain elements only");
+  public:
+    explicit WorkArray(size_t n) : p_(AllocArray<T>(n)) {}
+    WorkArray(const WorkArray &) = delete;
+    WorkArray &operator=(const WorkArray &) = delete;
+    ~WorkArray() { Free(p_); }
+    T &operator[](size_t i) { return p_[i]; }
+    T *get() { return p_; }
+  private:
+    T *p_;
+};
+
+} // namespace morlix
+
+#endif /* MORLIX_INT_H */
