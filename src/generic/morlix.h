@@ -236,6 +236,27 @@ MORLIX_EXPORT NumArray_Complex NumArray_ComplexAsinh(NumArray_Complex z);
 MORLIX_EXPORT NumArray_Complex NumArray_ComplexAcosh(NumArray_Complex z);
 MORLIX_EXPORT NumArray_Complex NumArray_ComplexAtanh(NumArray_Complex z);
 
+/* ---- Binary element loops ---- */
+
+/*
+ * The loop of one binary operator for one (left, right) pair of element
+ * types.  Both operands already hold the "NumArray" representation.  Returns
+ * TCL_OK with a new array value (reference count 0) in *resultPtr, or
+ * TCL_ERROR with the interpreter result set and *resultPtr not written.
+ */
+typedef int (NumArrayBinaryLoopProc)(Tcl_Interp *interp, Tcl_Obj *naObj1, Tcl_Obj *naObj2,
+	Tcl_Obj **resultPtr);
+
+/*
+ * The in-place loop of one assignment operator for one (target, value) pair
+ * of element types: updates the elements of the view info over sharedbuf
+ * (the variable's storage) with the value naObj, which already holds the
+ * "NumArray" representation.  Returns TCL_OK, or TCL_ERROR with the
+ * interpreter result set.
+ */
+typedef int (NumArrayAssignLoopProc)(Tcl_Interp *interp, NumArraySharedBuffer *sharedbuf,
+	NumArrayInfo *info, Tcl_Obj *naObj);
+
 /* ---- Command procedures ---- */
 
 #define MORLIX_CMD(name) \
@@ -252,6 +273,16 @@ MORLIX_CMD(NumArrayGetCmd);
 MORLIX_CMD(NumArraySetCmd);
 MORLIX_CMD(NumArrayFastCopyCmd);
 MORLIX_CMD(NumArrayFastAddCmd);
+
+/* layout */
+MORLIX_CMD(NumArrayReshapeCmd);
+MORLIX_CMD(NumArrayTransposeCmd);
+MORLIX_CMD(NumArrayAdjointCmd);
+MORLIX_CMD(NumArraySliceCmd);
+MORLIX_CMD(NumArrayConcatCmd);
+MORLIX_CMD(NumArrayDiagCmd);
+/* The diagonal of diag: a new value (reference count 0), or the operand itself. */
+MORLIX_EXPORT int NumArrayDiagMatrix(Tcl_Interp *interp, Tcl_Obj *naObj, int index, Tcl_Obj **result);
 
 /* element-wise binary operators */
 MORLIX_CMD(NumArrayPlusCmd);
@@ -272,11 +303,142 @@ MORLIX_CMD(NumArrayUnequalCmd);
 MORLIX_CMD(NumArrayAndCmd);
 MORLIX_CMD(NumArrayOrCmd);
 
+/* assignment operators: numarrayvar ?slicelist? numarray */
+MORLIX_CMD(NumArraySetAssignCmd);
+MORLIX_CMD(NumArrayPlusAssignCmd);
+MORLIX_CMD(NumArrayMinusAssignCmd);
+MORLIX_CMD(NumArrayTimesAssignCmd);
+MORLIX_CMD(NumArrayRdivideAssignCmd);
+MORLIX_CMD(NumArrayLdivideAssignCmd);
+MORLIX_CMD(NumArrayPowAssignCmd);
+
 /* Fourier transform */
 MORLIX_CMD(NumArrayFFTCmd);
 MORLIX_CMD(NumArrayIFFTCmd);
 
+/* ---- Unary functions, reductions, bytecode ---- */
+
+/* unary functions */
+MORLIX_CMD(NumArrayNegCmd);
+MORLIX_CMD(NumArrayNotCmd);
+MORLIX_CMD(NumArrayConvDoubleCmd);
+MORLIX_CMD(NumArrayConvComplexCmd);
+MORLIX_CMD(NumArrayAbsCmd);
+MORLIX_CMD(NumArraySignCmd);
+MORLIX_CMD(NumArrayRealCmd);
+MORLIX_CMD(NumArrayImagCmd);
+MORLIX_CMD(NumArrayArgCmd);
+MORLIX_CMD(NumArrayConjCmd);
+MORLIX_CMD(NumArraySqrtCmd);
+MORLIX_CMD(NumArrayExpCmd);
+MORLIX_CMD(NumArrayLogCmd);
+MORLIX_CMD(NumArraySinCmd);
+MORLIX_CMD(NumArrayCosCmd);
+MORLIX_CMD(NumArrayTanCmd);
+MORLIX_CMD(NumArraySinhCmd);
+MORLIX_CMD(NumArrayCoshCmd);
+MORLIX_CMD(NumArrayTanhCmd);
+MORLIX_CMD(NumArrayAsinCmd);
+MORLIX_CMD(NumArrayAcosCmd);
+MORLIX_CMD(NumArrayAtanCmd);
+MORLIX_CMD(NumArrayAsinhCmd);
+MORLIX_CMD(NumArrayAcoshCmd);
+MORLIX_CMD(NumArrayAtanhCmd);
+
+/* reductions along an axis */
+MORLIX_CMD(NumArraySumCmd);
+MORLIX_CMD(NumArrayMeanCmd);
+MORLIX_CMD(NumArrayStdCmd);
+MORLIX_CMD(NumArrayStd1Cmd);
+MORLIX_CMD(NumArrayAxisMinCmd);
+MORLIX_CMD(NumArrayAxisMaxCmd);
+MORLIX_CMD(NumArrayAllCmd);
+MORLIX_CMD(NumArrayAnyCmd);
+
+/*
+ * One 4-byte instruction of the element-wise bytecode of bcexecute, over
+ * double registers: reg[dst] = reg[a] op reg[b].  Register 0 receives each
+ * element's result, registers 1 to n hold the current elements of the n
+ * operands.  op: 1 add, 2 subtract, 3 multiply, 4 divide, 5 negate a (b is
+ * not used), 6 raise a to the power b.
+ */
+typedef struct NumArrayBCInstruction {
+    unsigned char op;
+    unsigned char dst;
+    unsigned char a;
+    unsigned char b;
+} NumArrayBCInstruction;
+
+MORLIX_CMD(NumArrayBCExecuteCmd);
+/* ---- end Unary functions, reductions, bytecode ---- */
+
+/* ---- Linear algebra ---- */
+
+MORLIX_CMD(NumArrayDotCmd);		/* * */
+MORLIX_CMD(NumArraySlashCmd);		/* / */
+MORLIX_CMD(NumArrayMatrixPowCmd);	/* ^ and ** */
+MORLIX_CMD(NumArrayBackslashCmd);	/* \ */
+MORLIX_CMD(NumArrayQRecoCmd);
+MORLIX_CMD(NumArraySVDCmd);
+MORLIX_CMD(NumArraySVD1Cmd);
+MORLIX_CMD(NumArrayLinRegCmd);
+
+/*
+ * Householder QR of an m x n matrix, m >= n (C: complex arithmetic).  On
+ * success *qr receives the column-major m x n factor (Householder vectors on
+ * and below the diagonal, R above it) and *rdiag the n diagonal elements of
+ * R; both are new values with reference count 0 that belong to the caller.
+ */
+MORLIX_EXPORT int QRDecompositionColMaj(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **qr,
+	Tcl_Obj **rdiag);
+MORLIX_EXPORT int QRDecompositionColMajC(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **qr,
+	Tcl_Obj **rdiag);
+/*
+ * Least-squares solution of A X = rhs from the factors of A; the solution
+ * (column-major, n rows shown of the m it keeps) becomes the interpreter
+ * result.  Factors of another shape or layout are refused.
+ */
+MORLIX_EXPORT int QRsolveColMaj(Tcl_Interp *interp, Tcl_Obj *qr, Tcl_Obj *rdiag, Tcl_Obj *rhs);
+MORLIX_EXPORT int QRsolveColMajC(Tcl_Interp *interp, Tcl_Obj *qr, Tcl_Obj *rdiag, Tcl_Obj *rhs);
+/*
+ * Singular values of a real m x n matrix in descending order (min(m+1, n)
+ * of them, the last an extra 0 when m < n), and on request the factors
+ * U (m x n) and V (n x n) with A = U diag(S) V^T; U and V need m >= n.
+ * The values handed back are new, with reference count 0.
+ */
+MORLIX_EXPORT int SVDecomposition(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **s, Tcl_Obj **u,
+	Tcl_Obj **v);
+
+/* ---- end Linear algebra ---- */
+
 /* ---- Fourier transform ---- */
+
+/*
+ * A plan for one length and direction, in one block from malloc: the radix
+ * list of the planned length and every twiddle factor of every stage. A
+ * length with a prime factor above 53 is planned for the padded power-of-two
+ * length of Bluestein's chirp-z transform. One execution at a time: a chirp-z
+ * run changes the plan and restores it before it returns.
+ */
+typedef struct fft_plan {
+    int n;			/* requested length */
+    int sign;			/* +1: exp(-2 pi i jk/n); -1: exp(+2 pi i jk/n), unscaled */
+    int factors[64];		/* radix list of the planned length */
+    int nfactors;		/* entries of factors in use */
+    int bluestein;		/* 1 for a chirp-z plan */
+    NumArray_Complex twiddles[1];	/* the block holds one slot per element of
+				 * the planned length */
+} fft_plan;
+
+/* Returns NULL for n < 1, a sign other than +1 or -1, a padded length beyond
+ * 32 bits, or a failed allocation. */
+MORLIX_EXPORT fft_plan *fft_init(int n, int sign);
+/* out[k] = sum of in[j] exp(-2 pi i sign jk/n) over j < n; out must not
+ * overlap in. A chirp-z plan takes work storage from malloc; when that fails,
+ * out and the plan are left as they were. */
+MORLIX_EXPORT void fft_exec(fft_plan *plan, const NumArray_Complex *in, NumArray_Complex *out);
+MORLIX_EXPORT void free_fft(fft_plan *plan);
+
 /* ---- end Fourier transform ---- */
 
 #ifdef __cplusplus

@@ -112,6 +112,16 @@ int ReadAllLeaves(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, c
 
 } // namespace
 
+/* Whether one of the element readers accepts the value (their messages stay). */
+static bool ReadsAsNumber(Tcl_Interp *interp, Tcl_Obj *obj) {
+    long l;
+    double d;
+    NumArray_Complex c;
+    return Tcl_GetLongFromObj(interp, obj, &l) == TCL_OK ||
+           myTcl_GetDoubleFromObj(interp, obj, &d) == TCL_OK ||
+           NumArray_GetComplexFromObj(interp, obj, &c) == 0;
+}
+
 static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
     int nShape = 0;
     int guess = -1;
@@ -169,12 +179,15 @@ static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
                 }
                 Tcl_Obj *first;
                 Tcl_ListObjIndex(interp, item, 0, &first);
-                if (len == 1 && !wasList) {
+                if (len == 1 && level > 1) {
                     // A word that is its own only element is no number at all.
                     int itemLen, firstLen;
                     Tcl_GetStringFromObj(item, &itemLen);
                     Tcl_GetStringFromObj(first, &firstLen);
-                    if (itemLen == firstLen) {
+                    // An earlier failed conversion leaves such a word as a list of
+                    // itself; its only element gets the readers' verdict, so the
+                    // outcome does not depend on how often the value was tried.
+                    if (itemLen == firstLen && (!wasList || !ReadsAsNumber(interp, first))) {
                         guess = -1;
                         break;
                     }

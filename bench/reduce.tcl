@@ -1,0 +1,26 @@
+# Reductions of a 1000 x 1000 double matrix along each axis, per element.
+# Along axis 0 the lines are strided by a whole row; along axis 1 they are
+# contiguous.
+lappend auto_path [expr {[info exists env(MORLIX_LIBDIR)] ? $env(MORLIX_LIBDIR) : "build"}]
+package require morlix
+
+proc best {script {runs 15}} {
+    set t Inf
+    for {set i 0} {$i < $runs} {incr i} {
+        set t [expr {min($t, [lindex [uplevel 1 [list time $script]] 0])}]
+    }
+    expr {$t / 1e6}
+}
+
+set rows 1000
+set cols 1000
+set m [numarray create [lmap r [lrepeat $rows 0] {
+    lmap c [lrepeat $cols 0] {expr {rand() * 1e3}}
+}]]
+set n [expr {$rows * $cols}]
+foreach cmd {sum mean std axismax} {
+    set t0 [best {numarray $cmd $m 0}]
+    set t1 [best {numarray $cmd $m 1}]
+    puts [format "%-8s axis 0 %5.2f ns/element, axis 1 %5.2f ns/element" $cmd \
+              [expr {$t0 / $n * 1e9}] [expr {$t1 / $n * 1e9}]]
+}

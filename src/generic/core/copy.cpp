@@ -1,0 +1,223 @@
+/*
+ * copy.cpp --
+ *
+ *	Moving elements between layouts: the strided widening copy, the fill
+ *	of a view with one scalar, the conversion of a whole value to a wider
+ *	type, and the copy-on-write helpers.
+ */
+
+#include "morlixInt.h"
+
+using namespace morlix;
+
+namespace {
+
+inline int SetError(Tcl_Interp *interp, const char *msg) {
+    if (interp) Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
+    return TCL_ERROR;
+}
+
+/* One row of n elements, each side stepping by its own stride (in elements). */
+template <typename To, typename From>
+void CopyRow(To *dst, ptrdiff_t ds, const From *src, ptrdiff_t ss, int n) {
+    if (ds == 1 && ss == 1) {
+        if constexpr (std::is_same<To, From>::value) {
+            // memmove: a client may copy between overlapping views of one storage.
+            memmove(dst, src, sizeof(To) * static_cast<size_t>(n));
+        } else {
+            for (int i = 0; i < n; i++) dst[i] = Widen<To, From>(src[i]);
+        }
+        return;
+    }
+    for (int i = 0; i < n; i++) dst[i * ds] = Widen<To, From>(src[i * ss]);
+}
+
+/*
+ * Whether the view is dense row-major storage from its first element on
+ * (axes of length 1 aside).  Tested on the strides, not on the canonical
+ * flag: work layouts restricted by NumArrayInfoSlice1Axis keep the flag.
+ */
+bool IsDense(const NumArrayInfo *info, int64_t elemSize, int64_t *count) {
+    int64_t expect = elemSize, n = 1;
+    bool dense = true;
+    for (int k = info->nDim - 1; k >= 0; k--) {
+        const int d = info->dims[k];
+        n *= d;
+        if (d == 1) continue;
+        if (info->pitches[k] != expect) dense = false;
+        expect *= d;
+    }
+    *count = n;
+    return dense;
+}
+
+/* The row walk of both sides in lock step; their shapes are compatible. */
+template <typename To, typename From>
+void CopyView(NumArrayInfo *srcinfo, NumArraySharedBuffer *srcbuf, NumArrayInfo *destinfo,
+              NumArraySharedBuffer *destbuf) {
+    if constexpr (std::is_same<To, From>::value) {
+        // Two dense views of compatible shapes hold their elements in the same
+        // order: one block.
+        int64_t n1, n2;
+        if (IsDense(srcinfo, sizeof(To), &n1) && IsDense(destinfo, sizeof(To), &n2)) {
+            memmove(destbuf->data + destinfo->offset, srcbuf->data + srcinfo->offset,
+                    static_cast<size_t>(n1) * sizeof(To));
+            return;
+        }
+    }
+    IteratorHolder src(srcinfo, srcbuf), dst(destinfo, destbuf);
+    const int n = NumArrayIteratorRowLength(src.get());
+    const ptrdiff_t ss = NumArrayIteratorRowPitchTyped(src.get());
+    const ptrdiff_t ds = NumArrayIteratorRowPitchTyped(dst.get());
+    const char *sp = NumArrayIteratorDeRefPtr(src.get());
+    char *dp = NumArrayIteratorDeRefPtr(dst.get());
+    while (dp && sp) {
+        CopyRow(reinterpret_cast<To *>(dp), ds, reinterpret_cast<const From *>(sp), ss, n);
+        dp = NumArrayIteratorAdvanceRow(dst.get());
+        sp = NumArrayIteratorAdvanceRow(src.get());
+    }
+}
+
+using CopyProc = void (*)(NumArrayInfo *, NumArraySharedBuffer *, NumArrayInfo *,
+                          NumArraySharedBuffer *);
+
+/* Widening pairs by [target][source]; a null entry is a narrowing pair. */
+const CopyProc kCopyTable[3][3] = {
+    {CopyView<NaWideInt, NaWideInt>, nullptr, nullptr},
+    {CopyView<double, NaWideInt>, CopyView<double, double>, nullptr},
+    {CopyView<NumArray_Complex, NaWideInt>, CopyView<NumArray_Complex, double>,
+     CopyView<NumArray_Complex, NumArray_Complex>},
+};
+
+inline bool KnownType(NumArrayType t) { return t >= 0 && t < 3; }
+
+template <typename T> void FillView(NumArrayInfo *info, NumArraySharedBuffer *buf, T value) {
+    IteratorHolder it(info, buf);
+    const int n = NumArrayIteratorRowLength(it.get());
+    const ptrdiff_t s = NumArrayIteratorRowPitchTyped(it.get());
+    for (char *p = NumArrayIteratorDeRefPtr(it.get()); p; p = NumArrayIteratorAdvanceRow(it.get())) {
+        T *row = reinterpret_cast<T *>(p);
+        if (s == 1) {
+            for (int i = 0; i < n; i++) row[i] = value;
+        } else {
+            for (int i = 0; i < n; i++) row[i * s] = value;
+        }
+    }
+}
+
+/* The scalar widened to the array's type, which is at least as wide. */
+template <typename T> T WidenValue(const NumArrayValue &v) {
+    if constexpr (std::is_same<T, NaWideInt>::value) {
+        return v.intValue;
+    } else if constexpr (std::is_same<T, double>::value) {
+        return v.type == NumArray_TypeInt ? Widen<double, NaWideInt>(v.intValue) : v.doubleValue;
+    } else {
+        switch (v.type) {
+        case NumArray_TypeInt: return Widen<T, NaWideInt>(v.intValue);
+        case NumArray_TypeDouble: return Widen<T, double>(v.doubleValue);
+        default: return v.complexValue;
+        }
+    }
+}
+
+} // namespace
+
+namespace morlix {
+
+/*
+ * Converts two words to "NumArray".  Reading one can shimmer the other when
+ * it is one of its list elements (a value and a list holding it), so the
+ * first is converted again; values cannot hold each other both ways, so
+ * after that both stay arrays.
+ */
+int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b) {
+    if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
+    if (ConvertToNumArray(interp, b) != TCL_OK) return TCL_ERROR;
+    return ConvertToNumArray(interp, a);
+}
+} // namespace morlix
+
+extern "C" {
+
+MORLIX_EXPORT int NumArrayCopy(NumArrayInfo *srcinfo, NumArraySharedBuffer *srcbuf,
+                               NumArrayInfo *destinfo, NumArraySharedBuffer *destbuf) {
+    if (!KnownType(srcinfo->type) || !KnownType(destinfo->type)) return 1;
+    CopyProc copy = kCopyTable[destinfo->type][srcinfo->type];
+    if (!copy) return 1;
+    // The walk pairs rows of equal length: other shapes would run past the target.
+    if (!NumArrayCompatibleDimensions(srcinfo, destinfo)) return 1;
+    copy(srcinfo, srcbuf, destinfo, destbuf);
+    return 0;
+}
+
+MORLIX_EXPORT int NumArraySetValue(NumArrayInfo *info, NumArraySharedBuffer *sharedbuf,
+                                   NumArrayValue value) {
+    if (!KnownType(info->type) || !KnownType(value.type) || info->type < value.type) return 1;
+    DispatchType(info->type, [&](auto tag) {
+        using T = decltype(tag);
+        FillView<T>(info, sharedbuf, WidenValue<T>(value));
+    });
+    return 0;
+}
+
+MORLIX_EXPORT int NumArrayObjCopy(Tcl_Interp *interp, Tcl_Obj *srcObj, Tcl_Obj *destObj) {
+    if (ConvertPair(interp, srcObj, destObj) != TCL_OK) return TCL_ERROR;
+    if (NumArrayCopy(InfoOf(srcObj), BufferOf(srcObj), InfoOf(destObj), BufferOf(destObj)) != 0) {
+        return SetError(interp, "Can't copy data");
+    }
+    return TCL_OK;
+}
+
+MORLIX_EXPORT int NumArrayConvertToType(Tcl_Interp *interp, Tcl_Obj *naObj, NumArrayType type,
+                                        Tcl_Obj **dest) {
+    if (ConvertToNumArray(interp, naObj) != TCL_OK) return TCL_ERROR;
+    NumArrayInfo *info = InfoOf(naObj);
+    if (info->type > type) {
+        return SetError(interp, "Cannot downcast numeric array to requested type");
+    }
+    if (info->type == type) return TCL_OK;
+    if (!KnownType(type)) return SetError(interp, "Unknown data type conversion");
+    // A wider element can take the shape past the size limit.
+    if (CheckArraySize(interp, info->nDim, info->dims, type) != TCL_OK) return TCL_ERROR;
+    InfoHolder converted(CreateNumArrayInfo(info->nDim, info->dims, type));
+    NumArraySharedBuffer *buf = NewSharedBufferOrError(interp, converted->bufsize);
+    if (!buf) return TCL_ERROR;
+    NumArrayCopy(info, BufferOf(naObj), converted.get(), buf);
+    Tcl_Obj *out = Tcl_NewObj();
+    NumArraySetInternalRep(out, buf, converted.release());
+    *dest = out;
+    return TCL_OK;
+}
+
+MORLIX_EXPORT int NumArrayUnshareBuffer(Tcl_Obj *naObj) {
+    if (naObj->typePtr != MorlixNumArrayObjType) return 0;
+    NumArrayInfo *info = InfoOf(naObj);
+    NumArraySharedBuffer *old = BufferOf(naObj);
+    NumArrayInfo *fresh = CreateNumArrayInfo(info->nDim, info->dims, info->type);
+    if (!fresh) return 1;
+    NumArraySharedBuffer *buf = NumArrayNewSharedBuffer(fresh->bufsize);
+    if (!buf) {
+        DeleteNumArrayInfo(fresh);
+        return 1;
+    }
+    NumArrayCopy(info, old, fresh, buf);
+    // The elements are unchanged, so the string form stays valid.
+    naObj->internalRep.twoPtrValue.ptr1 = buf;
+    NumArraySharedBufferIncrRefcount(buf);
+    naObj->internalRep.twoPtrValue.ptr2 = fresh;
+    NumArraySharedBufferDecrRefcount(old);
+    DeleteNumArrayInfo(info);
+    return 0;
+}
+
+MORLIX_EXPORT int NumArrayEnsureWriteable(Tcl_Obj *naObj) {
+    if (naObj->typePtr != MorlixNumArrayObjType || !NumArrayIsShared(BufferOf(naObj))) return 0;
+    return NumArrayUnshareBuffer(naObj);
+}
+
+MORLIX_EXPORT int NumArrayEnsureContiguous(Tcl_Obj *naObj) {
+    if (naObj->typePtr != MorlixNumArrayObjType || InfoOf(naObj)->canonical) return 0;
+    return NumArrayUnshareBuffer(naObj);
+}
+
+} // extern "C"

@@ -1,0 +1,228 @@
+/*
+ * reduce.cpp --
+ *
+ *	Reductions along one axis: sum, mean, std, std1, axismin, axismax, all
+ *	and any.  A fold turns the N elements of one line along the axis into
+ *	one result element, always taking x0 first and then x1 .. x(N-1) in
+ *	order; the skeleton visits the lines in row-major order of the other
+ *	axes, which is the storage order of the canonical result.
+ */
+
+#include "unary_kernels.h"
+
+#include <cmath>
+
+using namespace morlix;
+using namespace morlix::elementwise;
+
+namespace {
+
+template <typename T> constexpr bool IsComplex = std::is_same<T, NumArray_Complex>::value;
+template <typename T> constexpr bool IsInt = std::is_same<T, NaWideInt>::value;
+
+/*
+ * A fold over elements of type T: accepts (whether the reduction takes T),
+ * Acc (the running state), Out (the result element), start(x0), step(acc,
+ * xj) and finish(acc, N).
+ */
+template <typename T> struct SumFold {
+    static constexpr bool accepts = true;
+    using Acc = T;
+    using Out = T;
+    static Acc start(T x) { return x; }
+    static void step(Acc &acc, T x) { acc = Add(acc, x); }
+    static Out finish(const Acc &acc, int) { return acc; }
+};
+
+/* The sum of an int source is formed in double, each element converted before it is added. */
+template <typename T> struct MeanFold {
+    static constexpr bool accepts = true;
+    using Acc = std::conditional_t<IsComplex<T>, NumArray_Complex, double>;
+    using Out = Acc;
+    static Acc start(T x) { return Widen<Acc>(x); }
+    static void step(Acc &acc, T x) { acc = Add(acc, Widen<Acc>(x)); }
+    static Out finish(const Acc &acc, int n) { return DivideBy(acc, static_cast<double>(n)); }
+};
+
+/* Sums of the differences to the first element: they stay small for data far from 0. */
+struct ShiftedSums {
+    double x0, s1, s2;
+};
+
+template <typename T, bool Sample> struct StdFold {
+    static constexpr bool accepts = !IsComplex<T>;
+    using Acc = ShiftedSums;
+    using Out = double;
+    static Acc start(T x) { return {Widen<double>(x), 0.0, 0.0}; }
+    static void step(Acc &acc, T x) {
+        double d = Widen<double>(x) - acc.x0;
+        acc.s1 = acc.s1 + d;
+        acc.s2 = acc.s2 + d * d;
+    }
+    static Out finish(const Acc &acc, int n) {
+        double dn = n;
+        if (Sample) {
+            if (n == 1) return 0.0;
+            double dn1 = n - 1;
+            return std::sqrt(acc.s2 / dn1 - ((acc.s1 * acc.s1) / dn) / dn1);
+        }
+        return std::sqrt(acc.s2 / dn - (acc.s1 / dn) * (acc.s1 / dn));
+    }
+};
+template <typename T> using SampleStdFold = StdFold<T, true>;
+template <typename T> using PopulationStdFold = StdFold<T, false>;
+
+/*
+ * A later element replaces the extreme only when it compares strictly
+ * beyond it: a NaN first element stays, later NaNs are passed over, and of
+ * equal elements (both zeros too) the first one stays.
+ */
+template <typename T, bool Max> struct ExtremeFold {
+    static constexpr bool accepts = !IsComplex<T>;
+    using Acc = T;
+    using Out = T;
+    static Acc start(T x) { return x; }
+    static void step(Acc &acc, T x) {
+        if (Max ? x > acc : x < acc) acc = x;
+    }
+    static Out finish(const Acc &acc, int) { return acc; }
+};
+template <typename T> using MaxFold = ExtremeFold<T, true>;
+template <typename T> using MinFold = ExtremeFold<T, false>;
+
+/* Truth of whole 64-bit elements: any or all of them not 0. */
+template <typename T, bool All> struct TruthFold {
+    static constexpr bool accepts = IsInt<T>;
+    using Acc = NaWideInt;
+    using Out = NaWideInt;
+    static Acc start(T x) { return x != 0; }
+    static void step(Acc &acc, T x) { acc = All ? (acc & (x != 0)) : (acc | (x != 0)); }
+    static Out finish(const Acc &acc, int) { return acc; }
+};
+template <typename T> using AllFold = TruthFold<T, true>;
+template <typename T> using AnyFold = TruthFold<T, false>;
+
+/*
+ * Positions handled together when the lines are not contiguous: their
+ * running states stay in a table while the fold steps down the axis, so each
+ * step reads a run of neighbouring elements instead of one long stride per
+ * line (a whole-row stride defeats the cache once the array outgrows it).
+ * Every state still sees its own line in order x0, x1, ...
+ */
+constexpr int kBlock = 1024;
+
+/*
+ * Folds the lines that start at the n positions p[0], p[s], ... (one row of
+ * the walk over the restricted layout); q is the stride along the axis in
+ * elements, N the length of the axis, acc a table of kBlock states.  Results
+ * go to out, sequentially.
+ */
+template <typename F, typename T>
+void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int N, typename F::Acc *acc,
+             typename F::Out *out) {
+    if (q == 1 || q == -1 || n == 1) {
+        for (int i = 0; i < n; i++) {
+            const T *line = p + i * s;
+            typename F::Acc state = F::start(line[0]);
+            for (int j = 1; j < N; j++) F::step(state, line[j * q]);
+            out[i] = F::finish(state, N);
+        }
+        return;
+    }
+    for (int b = 0; b < n; b += kBlock) {
+        const int m = n - b < kBlock ? n - b : kBlock;
+        const T *base = p + b * s;
+        for (int i = 0; i < m; i++) acc[i] = F::start(base[i * s]);
+        for (int j = 1; j < N; j++) {
+            const T *row = base + j * q;
+            if (s == 1) {
+                for (int i = 0; i < m; i++) F::step(acc[i], row[i]);
+            } else {
+                for (int i = 0; i < m; i++) F::step(acc[i], row[i * s]);
+            }
+        }
+        for (int i = 0; i < m; i++) out[b + i] = F::finish(acc[i], N);
+    }
+}
+
+template <template <typename> class Fold>
+int ReduceCmd(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+    if (objc != 2 && objc != 3) {
+        Tcl_WrongNumArgs(interp, 1, objv, "numarray ?axis?");
+        return TCL_ERROR;
+    }
+    if (ConvertToNumArray(interp, objv[1]) != TCL_OK) return TCL_ERROR;
+    int axis = 0;
+    if (objc == 3) {
+        if (Tcl_GetIntFromObj(interp, objv[2], &axis) != TCL_OK) return TCL_ERROR;
+        // The axis word may be the array word itself, now read as an integer.
+        if (ConvertToNumArray(interp, objv[1]) != TCL_OK) return TCL_ERROR;
+    }
+    NumArrayInfo *info = InfoOf(objv[1]);
+    if (axis < 0 || axis >= info->nDim) {
+        Tcl_SetResult(interp, const_cast<char *>("Dimension mismatch"), TCL_STATIC);
+        return TCL_ERROR;
+    }
+    if (IsEmpty(info)) {
+        Tcl_SetResult(interp, const_cast<char *>("Empty array"), TCL_STATIC);
+        return TCL_ERROR;
+    }
+
+    // Result shape: a vector reduces to [1], axis 0 becomes a length of 1,
+    // any other axis is removed.
+    WorkArray<int> dims(info->nDim);
+    int nOut = 0;
+    if (info->nDim == 1) {
+        dims[nOut++] = 1;
+    } else {
+        for (int i = 0; i < info->nDim; i++) {
+            if (i != axis) dims[nOut++] = info->dims[i];
+            else if (axis == 0) dims[nOut++] = 1;
+        }
+    }
+
+    return DispatchType(info->type, [&](auto tag) -> int {
+        using T = decltype(tag);
+        using F = Fold<T>;
+        if constexpr (!F::accepts) {
+            return UndefinedForType(interp, info->type);
+        } else {
+            using Out = typename F::Out;
+            Tcl_Obj *result = NewArrayObj(interp, nOut, dims.get(), ElemTraits<Out>::code);
+            if (result == nullptr) return TCL_ERROR;
+            Out *out = reinterpret_cast<Out *>(BufferOf(result)->data);
+
+            // The first element of every line: index 0 of the axis, through the source's strides.
+            InfoHolder starts(DupNumArrayInfo(info));
+            NumArrayInfoSlice1Axis(nullptr, starts.get(), axis, 0, 0, 1);
+            const int N = info->dims[axis];
+            const ptrdiff_t q = info->pitches[axis] / static_cast<int>(sizeof(T));
+            WorkArray<typename F::Acc> acc(kBlock);
+            IteratorHolder it(starts.get(), BufferOf(objv[1]));
+            ForEachRow<T>(it.get(), [&](const T *p, int n, ptrdiff_t s) {
+                FoldRow<F>(p, n, s, q, N, acc.get(), out);
+                out += n;
+            });
+            Tcl_SetObjResult(interp, result);
+            return TCL_OK;
+        }
+    });
+}
+
+} // namespace
+
+#define MORLIX_REDUCE_CMD(name, Fold) \
+    MORLIX_CMD(name) { return ReduceCmd<Fold>(interp, objc, objv); }
+
+extern "C" {
+
+MORLIX_REDUCE_CMD(NumArraySumCmd, SumFold)
+MORLIX_REDUCE_CMD(NumArrayMeanCmd, MeanFold)
+MORLIX_REDUCE_CMD(NumArrayStdCmd, SampleStdFold)
+MORLIX_REDUCE_CMD(NumArrayStd1Cmd, PopulationStdFold)
+MORLIX_REDUCE_CMD(NumArrayAxisMinCmd, MinFold)
+MORLIX_REDUCE_CMD(NumArrayAxisMaxCmd, MaxFold)
+MORLIX_REDUCE_CMD(NumArrayAllCmd, AllFold)
+MORLIX_REDUCE_CMD(NumArrayAnyCmd, AnyFold)
+
+} // extern "C"

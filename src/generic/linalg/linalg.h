@@ -1,0 +1,170 @@
+/*
+ * linalg.h --
+ *
+ *	Pieces shared by the linear algebra commands: complex arithmetic in
+ *	the exact forms the decompositions are defined with, operand
+ *	conversion, column-major result values and attempt-allocated work
+ *	tables.  Internal to the library.
+ */
+
+#ifndef MORLIX_LINALG_H
+#define MORLIX_LINALG_H
+
+#include "morlixInt.h"
+
+/* LAPACK's error hook; ours prints and returns instead of stopping the process. */
+extern "C" MORLIX_EXPORT int xerbla_(const char *srname, const int *info, size_t srname_len);
+
+namespace morlix {
+namespace linalg {
+
+inline void SetStatic(Tcl_Interp *interp, const char *msg) {
+    Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
+}
+
+/* ---- Complex arithmetic, written out part by part (no std::complex) ---- */
+
+inline NumArray_Complex CMul(NumArray_Complex a, NumArray_Complex b) {
+    return NumArray_Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+/* conj(a) * b */
+inline NumArray_Complex CConjMul(NumArray_Complex a, NumArray_Complex b) {
+    return NumArray_Complex{a.re * b.re + a.im * b.im, a.re * b.im - a.im * b.re};
+}
+/* a * conj(b) */
+inline NumArray_Complex CMulConj(NumArray_Complex a, NumArray_Complex b) {
+    return NumArray_Complex{a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
+}
+inline double CAbs2(NumArray_Complex d) { return d.re * d.re + d.im * d.im; }
+
+/*
+ * Real and complex arithmetic of the Householder solvers under one name, so
+ * that the QR code is written once.  Complex division is the unscaled
+ * x*conj(d)/|d|^2 form.
+ */
+template <typename T> struct Field;
+
+template <> struct Field<double> {
+    static double Zero() { return 0.0; }
+    static double Add(double a, double b) { return a + b; }
+    static double Sub(double a, double b) { return a - b; }
+    static double Mul(double a, double b) { return a * b; }
+    static double ConjMul(double a, double b) { return a * b; }
+    static double Div(double x, double d) { return x / d; }
+    /* -s / d */
+    static double NegDiv(double s, double d) { return -s / d; }
+    /* f*x + y */
+    static double Axpy(double f, double x, double y) { return f * x + y; }
+    static double Abs2(double x) { return x * x; }
+    static double Neg(double x) { return -x; }
+};
+
+template <> struct Field<NumArray_Complex> {
+    using C = NumArray_Complex;
+    static C Zero() { return C{0.0, 0.0}; }
+    static C Add(C a, C b) { return C{a.re + b.re, a.im + b.im}; }
+    static C Sub(C a, C b) { return C{a.re - b.re, a.im - b.im}; }
+    static C Mul(C a, C b) { return CMul(a, b); }
+    static C ConjMul(C a, C b) { return CConjMul(a, b); }
+    static C Div(C x, C d) {
+        C p = CMulConj(x, d);
+        double q = CAbs2(d);
+        return C{p.re / q, p.im / q};
+    }
+    static C NegDiv(C s, C d) {
+        C p = CMulConj(s, d);
+        double q = CAbs2(d);
+        return C{-p.re / q, -p.im / q};
+    }
+    static C Axpy(C f, C x, C y) {
+        C p = CMul(f, x);
+        return C{p.re + y.re, p.im + y.im};
+    }
+    static double Abs2(C x) { return CAbs2(x); }
+    static C Neg(C x) { return C{-x.re, -x.im}; }
+};
+
+/* ---- Operands and results ---- */
+
+/*
+ * Converts two operands to "NumArray".  Converting the second may read the
+ * first as a list when it is one of the second's elements (numarray * $a
+ * [list $a $a]), so the first is converted again when it lost its array
+ * representation; only then may layouts and storage be fetched.
+ */
+inline int ConvertOperands(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b) {
+    if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
+    if (ConvertToNumArray(interp, b) != TCL_OK) return TCL_ERROR;
+    if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
+    return IsNumArray(b) ? TCL_OK : ConvertToNumArray(interp, b);
+}
+
+/*
+ * A new array value with a fresh column-major layout and uninitialised
+ * storage, or NULL with "array too large" or the out-of-memory message.
+ * The value's reference count is 0.
+ */
+Tcl_Obj *NewColMajArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType type);
+
+/* The layout of a two-axis array value, or NULL with the conversion's
+ * message or "not a two-dimensional matrix". */
+NumArrayInfo *MatrixInfo(Tcl_Interp *interp, Tcl_Obj *obj);
+
+/*
+ * Owns a new value whose reference count is still 0 and frees it on every
+ * path, unless it is handed on with release() (still uncounted, as the
+ * exported functions hand their results back).
+ */
+class FreshObj {
+  public:
+    explicit FreshObj(Tcl_Obj *o = nullptr) : obj_(o) {}
+    FreshObj(const FreshObj &) = delete;
+    FreshObj &operator=(const FreshObj &) = delete;
+    ~FreshObj() {
+        if (obj_) {
+            Tcl_IncrRefCount(obj_);
+            Tcl_DecrRefCount(obj_);
+        }
+    }
+    void reset(Tcl_Obj *o) {
+        FreshObj old(obj_);
+        obj_ = o;
+    }
+    Tcl_Obj *get() const { return obj_; }
+    operator Tcl_Obj *() const { return obj_; }
+    Tcl_Obj *release() {
+        Tcl_Obj *o = obj_;
+        obj_ = nullptr;
+        return o;
+    }
+  private:
+    Tcl_Obj *obj_;
+};
+
+/* Elements of an array value that holds its storage alone (a fresh one). */
+template <typename T> inline T *ElementsOf(Tcl_Obj *obj) {
+    return reinterpret_cast<T *>(BufferOf(obj)->data + InfoOf(obj)->offset);
+}
+
+/* A work table from the attempt-allocator: check ok() before use. */
+template <typename T> class AttemptArray {
+    static_assert(std::is_trivially_copyable<T>::value, "plain elements only");
+  public:
+    explicit AttemptArray(int64_t n)
+        : p_(n >= 0 && static_cast<uint64_t>(n) <= SIZE_MAX / sizeof(T)
+                 ? static_cast<T *>(AttemptAlloc(static_cast<size_t>(n) * sizeof(T)))
+                 : nullptr) {}
+    AttemptArray(const AttemptArray &) = delete;
+    AttemptArray &operator=(const AttemptArray &) = delete;
+    ~AttemptArray() { if (p_) Free(p_); }
+    bool ok() const { return p_ != nullptr; }
+    T &operator[](size_t i) { return p_[i]; }
+    T *get() { return p_; }
+  private:
+    T *p_;
+};
+
+} // namespace linalg
+} // namespace morlix
+
+#endif /* MORLIX_LINALG_H */

@@ -1,0 +1,245 @@
+/*
+ * qr.cpp --
+ *
+ *	Householder QR decomposition of an m x n matrix (m >= n) in real and
+ *	complex arithmetic, the least-squares solve that takes the factors
+ *	back, and the commands `\` and `qreco`.
+ *
+ *	The factors are kept in compact form: qr is column-major, column k
+ *	holding the Householder vector of step k on and below the diagonal and
+ *	R above it; rdiag holds R's diagonal.  Every step runs down contiguous
+ *	columns of the one column-major copy.
+ */
+
+#include "linalg/linalg.h"
+
+#include <cmath>
+
+using namespace morlix;
+using namespace morlix::linalg;
+
+namespace {
+
+template <typename T> struct QRKind;
+template <> struct QRKind<double> {
+    static constexpr const char *matrixCopyMsg = "Converting real matrix to double failed";
+    static constexpr const char *rhsCopyMsg = "Converting real RHS to double failed";
+    /* The reflection's scale carries the pivot's sign (+ for -0.0 and NaN). */
+    static double Alpha(double pivot, double nrm) { return pivot < 0 ? -nrm : nrm; }
+    /* -alpha of an untouched zero column, alpha being +0.0. */
+    static double ZeroColumnDiag() { return -0.0; }
+    static void AddOne(double &x) { x = x + 1.0; }
+};
+template <> struct QRKind<NumArray_Complex> {
+    using C = NumArray_Complex;
+    // Every element type widens to complex: these copies cannot fail.
+    static constexpr const char *matrixCopyMsg = "Converting complex matrix failed";
+    static constexpr const char *rhsCopyMsg = "Converting complex RHS failed";
+    /* The reflection's scale has the pivot's phase. */
+    static C Alpha(C pivot, double nrm) {
+        double h = std::hypot(pivot.re, pivot.im);
+        if (h == 0.0) return C{nrm, 0.0};
+        double q = nrm / h;
+        return C{q * pivot.re, q * pivot.im};
+    }
+    static C ZeroColumnDiag() { return C{0.0, 0.0}; }
+    static void AddOne(C &x) { x.re = x.re + 1.0; }
+};
+
+/* Element (i, j) of a dense column-major m-row matrix. */
+template <typename T> struct ColMajor {
+    T *p;
+    ptrdiff_t m;
+    T &operator()(ptrdiff_t i, ptrdiff_t j) const { return p[i + j * m]; }
+};
+
+template <typename T>
+int Decompose(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **qrPtr, Tcl_Obj **rdiagPtr) {
+    using F = Field<T>;
+    const NumArrayType code = ElemTraits<T>::code;
+    NumArrayInfo *info = MatrixInfo(interp, matrix);
+    if (!info) return TCL_ERROR;
+    const int m = info->dims[0], n = info->dims[1];
+    if (m < n) {
+        SetStatic(interp, "matrix has more columns than rows in QR");
+        return TCL_ERROR;
+    }
+    FreshObj qr(NewColMajArrayObj(interp, 2, info->dims, code));
+    if (!qr.get()) return TCL_ERROR;
+    if (NumArrayCopy(info, BufferOf(matrix), InfoOf(qr), BufferOf(qr)) != 0) {
+        SetStatic(interp, QRKind<T>::matrixCopyMsg);
+        return TCL_ERROR;
+    }
+    Tcl_InvalidateStringRep(qr);
+    FreshObj rdiagObj(NewArrayObj(interp, 1, &n, code));
+    if (!rdiagObj.get()) return TCL_ERROR;
+
+    const ColMajor<T> QR{ElementsOf<T>(qr), m};
+    T *rdiag = ElementsOf<T>(rdiagObj);
+    for (int k = 0; k < n; k++) {
+        double nrm = 0.0;
+        for (int i = k; i < m; i++) nrm = nrm + F::Abs2(QR(i, k));
+        nrm = std::sqrt(nrm);
+        if (nrm != 0.0) {  // a NaN is not zero
+            const T alpha = QRKind<T>::Alpha(QR(k, k), nrm);
+            for (int i = k; i < m; i++) QR(i, k) = F::Div(QR(i, k), alpha);
+            QRKind<T>::AddOne(QR(k, k));
+            for (int j = k + 1; j < n; j++) {
+                T s = F::Zero();
+                for (int i = k; i < m; i++) s = F::Add(s, F::ConjMul(QR(i, k), QR(i, j)));
+                const T f = F::NegDiv(s, QR(k, k));
+                for (int i = k; i < m; i++) QR(i, j) = F::Axpy(f, QR(i, k), QR(i, j));
+            }
+            rdiag[k] = F::Neg(alpha);
+        } else {
+            rdiag[k] = QRKind<T>::ZeroColumnDiag();
+        }
+    }
+    *qrPtr = qr.release();
+    *rdiagPtr = rdiagObj.release();
+    return TCL_OK;
+}
+
+/*
+ * The factors as a decomposition of this element type made them: a dense
+ * column-major m x n qr with m >= n and an n-element rdiag.  Anything else
+ * would be read out of bounds, so it is refused.
+ */
+template <typename T> bool FactorsMatch(Tcl_Obj *qr, Tcl_Obj *rdiag) {
+    const NumArrayType code = ElemTraits<T>::code;
+    const int e = static_cast<int>(sizeof(T));
+    if (ConvertToNumArray(nullptr, qr) != TCL_OK || ConvertToNumArray(nullptr, rdiag) != TCL_OK) {
+        return false;
+    }
+    const NumArrayInfo *q = InfoOf(qr), *r = InfoOf(rdiag);
+    if (q->type != code || q->nDim != 2 || q->dims[0] < q->dims[1] || q->dims[1] < 1) return false;
+    if (q->pitches[0] != e || static_cast<int64_t>(q->pitches[1]) != static_cast<int64_t>(q->dims[0]) * e) {
+        return false;
+    }
+    return r->type == code && r->nDim == 1 && r->dims[0] == q->dims[1];
+}
+
+template <typename T> int Solve(Tcl_Interp *interp, Tcl_Obj *qrObj, Tcl_Obj *rdiagObj, Tcl_Obj *rhs) {
+    using F = Field<T>;
+    const NumArrayType code = ElemTraits<T>::code;
+    static const char *const kBadFactors = "invalid QR factors";
+    if (!FactorsMatch<T>(qrObj, rdiagObj)) {
+        SetStatic(interp, kBadFactors);
+        return TCL_ERROR;
+    }
+    const int m = InfoOf(qrObj)->dims[0], n = InfoOf(qrObj)->dims[1];
+    if (ConvertToNumArray(interp, rhs) != TCL_OK) return TCL_ERROR;
+    NumArrayInfo *b = InfoOf(rhs);
+    if (b->nDim >= 3) {
+        SetStatic(interp, "right-hand side must be a matrix or vector");
+        return TCL_ERROR;
+    }
+    if (b->dims[0] != m) {
+        SetStatic(interp, "matrix row dimensions must agree");
+        return TCL_ERROR;
+    }
+    const int nx = b->nDim == 1 ? 1 : b->dims[1];
+    FreshObj xObj(NewColMajArrayObj(interp, b->nDim, b->dims, code));
+    if (!xObj.get()) return TCL_ERROR;
+    if (NumArrayCopy(b, BufferOf(rhs), InfoOf(xObj), BufferOf(xObj)) != 0) {
+        SetStatic(interp, QRKind<T>::rhsCopyMsg);
+        return TCL_ERROR;
+    }
+    // Reading the right-hand side may have taken the factors' representation
+    // (when they are among its list elements): look at them again.
+    if (!FactorsMatch<T>(qrObj, rdiagObj) || InfoOf(qrObj)->dims[0] != m ||
+        InfoOf(qrObj)->dims[1] != n) {
+        SetStatic(interp, kBadFactors);
+        return TCL_ERROR;
+    }
+    const ColMajor<T> QR{ElementsOf<T>(qrObj), m};
+    const NumArrayInfo *rinfo = InfoOf(rdiagObj);
+    const char *rbase = BufferOf(rdiagObj)->data + rinfo->offset;
+    auto rdiag = [&](int k) { return *reinterpret_cast<const T *>(rbase + static_cast<ptrdiff_t>(k) * rinfo->pitches[0]); };
+    const ColMajor<T> X{ElementsOf<T>(xObj), m};
+
+    // X = Q^H B, one reflection at a time.
+    for (int k = 0; k < n; k++) {
+        for (int j = 0; j < nx; j++) {
+            T s = F::Zero();
+            for (int i = k; i < m; i++) s = F::Add(s, F::ConjMul(QR(i, k), X(i, j)));
+            const T f = F::NegDiv(s, QR(k, k));
+            for (int i = k; i < m; i++) X(i, j) = F::Axpy(f, QR(i, k), X(i, j));
+        }
+    }
+    // R X = (Q^H B)[0..n-1], R upper triangular.
+    for (int k = n - 1; k >= 0; k--) {
+        const T d = rdiag(k);
+        for (int j = 0; j < nx; j++) X(k, j) = F::Div(X(k, j), d);
+        for (int j = 0; j < nx; j++) {
+            const T xk = X(k, j);
+            for (int i = 0; i < k; i++) X(i, j) = F::Sub(X(i, j), F::Mul(xk, QR(i, k)));
+        }
+    }
+    // The solution shows the first n of the m rows it keeps.
+    InfoOf(xObj)->dims[0] = n;
+    Tcl_SetObjResult(interp, xObj.release());
+    return TCL_OK;
+}
+
+template <typename T> int SolveCommand(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj *rhs) {
+    Tcl_Obj *qr, *rdiag;
+    if (Decompose<T>(interp, matrix, &qr, &rdiag) != TCL_OK) return TCL_ERROR;
+    FreshObj qrHold(qr), rdiagHold(rdiag);
+    return Solve<T>(interp, qr, rdiag, rhs);
+}
+
+} // namespace
+
+extern "C" {
+
+MORLIX_EXPORT int QRDecompositionColMaj(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **qr,
+                                        Tcl_Obj **rdiag) {
+    return Decompose<double>(interp, matrix, qr, rdiag);
+}
+
+MORLIX_EXPORT int QRDecompositionColMajC(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **qr,
+                                         Tcl_Obj **rdiag) {
+    return Decompose<NumArray_Complex>(interp, matrix, qr, rdiag);
+}
+
+MORLIX_EXPORT int QRsolveColMaj(Tcl_Interp *interp, Tcl_Obj *qr, Tcl_Obj *rdiag, Tcl_Obj *rhs) {
+    return Solve<double>(interp, qr, rdiag, rhs);
+}
+
+MORLIX_EXPORT int QRsolveColMajC(Tcl_Interp *interp, Tcl_Obj *qr, Tcl_Obj *rdiag, Tcl_Obj *rhs) {
+    return Solve<NumArray_Complex>(interp, qr, rdiag, rhs);
+}
+
+MORLIX_EXPORT int NumArrayBackslashCmd(ClientData, Tcl_Interp *interp, int objc,
+                                       Tcl_Obj *const objv[]) {
+    if (objc != 3) {
+        Tcl_WrongNumArgs(interp, 1, objv, "matrix rhs");
+        return TCL_ERROR;
+    }
+    if (ConvertOperands(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
+    if (InfoOf(objv[1])->type == NumArray_TypeComplex || InfoOf(objv[2])->type == NumArray_TypeComplex) {
+        return SolveCommand<NumArray_Complex>(interp, objv[1], objv[2]);
+    }
+    return SolveCommand<double>(interp, objv[1], objv[2]);
+}
+
+MORLIX_EXPORT int NumArrayQRecoCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+    if (objc != 2) {
+        Tcl_WrongNumArgs(interp, 1, objv, "matrix");
+        return TCL_ERROR;
+    }
+    if (ConvertToNumArray(interp, objv[1]) != TCL_OK) return TCL_ERROR;
+    Tcl_Obj *qr, *rdiag;
+    int code = InfoOf(objv[1])->type == NumArray_TypeComplex
+                   ? QRDecompositionColMajC(interp, objv[1], &qr, &rdiag)
+                   : QRDecompositionColMaj(interp, objv[1], &qr, &rdiag);
+    if (code != TCL_OK) return TCL_ERROR;
+    Tcl_Obj *list = Tcl_NewListObj(0, nullptr);
+    Tcl_ListObjAppendElement(nullptr, list, qr);
+    Tcl_ListObjAppendElement(nullptr, list, rdiag);
+    Tcl_SetObjResult(interp, list);
+    return TCL_OK;
+}
+
+} // extern "C"
