@@ -1,16 +1,8 @@
 # Element-wise binary operators over 10^6 elements, per element: two
 # canonical operands, a scalar operand, a transposed view (when transpose is
 # there), ints and a mixed pair, against a plain copy of one operand.
-lappend auto_path [expr {[info exists env(MORLIX_LIBDIR)] ? $env(MORLIX_LIBDIR) : "build"}]
-package require morlix
-
-proc best {script {runs 7}} {
-    set t Inf
-    for {set i 0} {$i < $runs} {incr i} {
-        set t [expr {min($t, [lindex [uplevel 1 [list time $script]] 0])}]
-    }
-    expr {$t / 1e6}
-}
+source [file join [file dirname [info script]] common.tcl]
+set ::benchRuns 7
 
 set side 1000
 set n [expr {$side * $side}]

@@ -2,18 +2,7 @@
 # extension) from a canonical and from a transposed view, against fastcopy
 # (one block copy of the storage); then get and set of single elements,
 # whose cost must not grow with the array (no hidden copy in set).
-set libdir [expr {[info exists env(MORLIX_LIBDIR)] ? $env(MORLIX_LIBDIR) : "build"}]
-lappend auto_path $libdir
-package require morlix
-
-# Best of several runs, in seconds per execution of the script.
-proc best {script {iters 1} {runs 5}} {
-    set t Inf
-    for {set i 0} {$i < $runs} {incr i} {
-        set t [expr {min($t, [lindex [uplevel 1 [list time $script $iters]] 0])}]
-    }
-    expr {$t / 1e6}
-}
+source [file join [file dirname [info script]] common.tcl]
 
 set n 1000
 set count [expr {$n * $n}]
@@ -41,7 +30,7 @@ foreach len {10 1000000} {
     set i [expr {$len / 2}]
     set tset [best {numarray set a $i 1.5} 10000]
     set tget [best {numarray get $a $i} 10000]
-    set loop [best {for {set k 0} {$k < $calls} {incr k} {numarray set a $i $k}} 1 3]
+    set loop [best {for {set k 0} {$k < $calls} {incr k} {numarray set a $i $k}} 1]
     puts [format "elements %7d: set %.0f ns, get %.0f ns, loop of %d sets %.1f ms" \
               $len [expr {$tset * 1e9}] [expr {$tget * 1e9}] $calls [expr {$loop * 1e3}]]
 }

@@ -1,15 +1,6 @@
 # Reading flat lists of 10^6 numbers into arrays and printing them back,
 # against the unavoidable work: reading each list element once as a number.
-lappend auto_path [expr {[info exists env(MORLIX_LIBDIR)] ? $env(MORLIX_LIBDIR) : "build"}]
-package require morlix
-
-proc best {script {runs 5}} {
-    set t Inf
-    for {set i 0} {$i < $runs} {incr i} {
-        set t [expr {min($t, [lindex [uplevel 1 [list time $script]] 0])}]
-    }
-    expr {$t / 1e6}
-}
+source [file join [file dirname [info script]] common.tcl]
 
 set n 1000000
 foreach kind {double int} {

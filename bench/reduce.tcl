@@ -1,16 +1,8 @@
 # Reductions of a 1000 x 1000 double matrix along each axis, per element.
 # Along axis 0 the lines are strided by a whole row; along axis 1 they are
 # contiguous.
-lappend auto_path [expr {[info exists env(MORLIX_LIBDIR)] ? $env(MORLIX_LIBDIR) : "build"}]
-package require morlix
-
-proc best {script {runs 15}} {
-    set t Inf
-    for {set i 0} {$i < $runs} {incr i} {
-        set t [expr {min($t, [lindex [uplevel 1 [list time $script]] 0])}]
-    }
-    expr {$t / 1e6}
-}
+source [file join [file dirname [info script]] common.tcl]
+set ::benchRuns 15
 
 set rows 1000
 set cols 1000

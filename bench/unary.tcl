@@ -1,15 +1,6 @@
 # Element-wise functions of one array and bcexecute over 10^6 doubles, per
 # element, against a plain copy of the same array (real of a double array).
-lappend auto_path [expr {[info exists env(MORLIX_LIBDIR)] ? $env(MORLIX_LIBDIR) : "build"}]
-package require morlix
-
-proc best {script {runs 5}} {
-    set t Inf
-    for {set i 0} {$i < $runs} {incr i} {
-        set t [expr {min($t, [lindex [uplevel 1 [list time $script]] 0])}]
-    }
-    expr {$t / 1e6}
-}
+source [file join [file dirname [info script]] common.tcl]
 
 set n 1000000
 set a [numarray create [lmap i [lrepeat $n 0] {expr {rand() * 2.0 - 1.0}}]]

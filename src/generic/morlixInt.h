@@ -86,10 +86,23 @@ inline NumArrayInfo *InfoOf(Tcl_Obj *obj) {
 }
 inline bool IsNumArray(Tcl_Obj *obj) { return obj->typePtr == &NumArrayTclType; }
 
+/* A fixed message as the result; returns TCL_ERROR (no interpreter: nothing is set). */
+inline int SetError(Tcl_Interp *interp, const char *msg) {
+    if (interp) Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
+    return TCL_ERROR;
+}
+
 /* Converts to "NumArray" (message left in interp on failure). */
 inline int ConvertToNumArray(Tcl_Interp *interp, Tcl_Obj *obj) {
     return IsNumArray(obj) ? TCL_OK : Tcl_ConvertToType(interp, obj, &NumArrayTclType);
 }
+
+/*
+ * Converts two words to arrays, then the first again: reading the second may
+ * convert the first away when one value stands in both places (or inside the
+ * other).  Layouts and storage may be taken only after this.
+ */
+int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b);
 
 /* The empty array: one axis of length 0. */
 inline bool IsEmpty(const NumArrayInfo *info) { return info->nDim == 1 && info->dims[0] == 0; }
@@ -157,6 +170,34 @@ class ObjRef {
     Tcl_Obj *obj_ = nullptr;
 };
 
+/* A new value (reference count 0) that is freed unless it is handed out (release()). */
+class NewObjHolder {
+  public:
+    explicit NewObjHolder(Tcl_Obj *o = nullptr) : obj_(o) {}
+    NewObjHolder(const NewObjHolder &) = delete;
+    NewObjHolder &operator=(const NewObjHolder &) = delete;
+    ~NewObjHolder() { Drop(obj_); }
+    void reset(Tcl_Obj *o) {
+        Drop(obj_);
+        obj_ = o;
+    }
+    Tcl_Obj *get() const { return obj_; }
+    operator Tcl_Obj *() const { return obj_; }
+    Tcl_Obj *release() {
+        Tcl_Obj *o = obj_;
+        obj_ = nullptr;
+        return o;
+    }
+  private:
+    static void Drop(Tcl_Obj *o) {
+        if (o) {
+            Tcl_IncrRefCount(o);
+            Tcl_DecrRefCount(o);
+        }
+    }
+    Tcl_Obj *obj_;
+};
+
 /* Owns a layout record until it is installed in a value (release()). */
 class InfoHolder {
   public:
@@ -214,6 +255,24 @@ template <typename T> class WorkArray {
     ~WorkArray() { Free(p_); }
     T &operator[](size_t i) { return p_[i]; }
     T *get() { return p_; }
+  private:
+    T *p_;
+};
+
+/* A work table from the attempt-allocator, for sizes that come from scripts: check ok(). */
+template <typename T> class AttemptArray {
+    static_assert(std::is_trivially_copyable<T>::value, "plain elements only");
+  public:
+    explicit AttemptArray(int64_t n)
+        : p_(n >= 0 && static_cast<uint64_t>(n) <= SIZE_MAX / sizeof(T)
+                 ? static_cast<T *>(AttemptAlloc(static_cast<size_t>(n) * sizeof(T)))
+                 : nullptr) {}
+    AttemptArray(const AttemptArray &) = delete;
+    AttemptArray &operator=(const AttemptArray &) = delete;
+    ~AttemptArray() { if (p_) Free(p_); }
+    bool ok() const { return p_ != nullptr; }
+    T &operator[](size_t i) const { return p_[i]; }
+    T *get() const { return p_; }
   private:
     T *p_;
 };

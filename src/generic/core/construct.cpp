@@ -72,17 +72,7 @@ MORLIX_EXPORT int NumArrayDimensionsCmd(ClientData, Tcl_Interp *interp, int objc
 
 } // extern "C"
 
-namespace morlix {
-/* Converts both words to "NumArray", guarding against one shimmering the other (copy.cpp). */
-int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b);
-} // namespace morlix
-
 namespace {
-
-inline int SetError(Tcl_Interp *interp, const char *msg) {
-    Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
-    return TCL_ERROR;
-}
 
 /* Integers of a small table, on the stack for the usual few axes. */
 class SmallInts {

@@ -12,10 +12,6 @@ using namespace morlix;
 
 namespace {
 
-inline int SetError(Tcl_Interp *interp, const char *msg) {
-    if (interp) Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
-    return TCL_ERROR;
-}
 
 /* One row of n elements, each side stepping by its own stride (in elements). */
 template <typename To, typename From>

@@ -11,11 +11,6 @@
 
 using namespace morlix;
 
-static inline int StaticError(Tcl_Interp *interp, const char *msg) {
-    Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
-    return TCL_ERROR;
-}
-
 /* The square matrix with the vector on diagonal r - c = index, zeros elsewhere. */
 template <typename T>
 static void FillDiagonal(NumArrayInfo *vinfo, NumArraySharedBuffer *vbuf, int index, int m, T *out) {
@@ -56,7 +51,7 @@ MORLIX_EXPORT int NumArrayDiagMatrix(Tcl_Interp *interp, Tcl_Obj *naObj, int ind
             return TCL_OK;
         }
         int64_t m = static_cast<int64_t>(n) + std::llabs(static_cast<long long>(index));
-        if (m > INT_MAX) return StaticError(interp, kTooLargeMsg);
+        if (m > INT_MAX) return SetError(interp, kTooLargeMsg);
         int dims[2] = {static_cast<int>(m), static_cast<int>(m)};
         Tcl_Obj *out = NewArrayObj(interp, 2, dims, info->type);
         if (!out) return TCL_ERROR;
@@ -69,7 +64,7 @@ MORLIX_EXPORT int NumArrayDiagMatrix(Tcl_Interp *interp, Tcl_Obj *naObj, int ind
         return TCL_OK;
     }
     const int a = info->dims[0], b = info->dims[1];
-    if (!(-a < index && index < b)) return StaticError(interp, "requested diagonal out of range");
+    if (!(-a < index && index < b)) return SetError(interp, "requested diagonal out of range");
     int row0 = index >= 0 ? 0 : -index;
     int col0 = index >= 0 ? index : 0;
     int len = index >= 0 ? (a < b - index ? a : b - index) : (b < a + index ? b : a + index);
@@ -137,7 +132,7 @@ extern "C" MORLIX_EXPORT int NumArrayConcatCmd(ClientData, Tcl_Interp *interp, i
     }
     int axis;
     if (Tcl_GetIntFromObj(interp, objv[3], &axis) != TCL_OK) return TCL_ERROR;
-    if (axis < 0) return StaticError(interp, "Dimension out of bounds");
+    if (axis < 0) return SetError(interp, "Dimension out of bounds");
     // The axis word (or B) may have converted A's value away: read both again,
     // then hold their storage and copies of their layouts.
     if (ConvertToNumArray(interp, objv[1]) != TCL_OK || ConvertToNumArray(interp, objv[2]) != TCL_OK) {
@@ -156,9 +151,9 @@ extern "C" MORLIX_EXPORT int NumArrayConcatCmd(ClientData, Tcl_Interp *interp, i
     Part A{ainfo.get(), abuf.get(), IsScalar(ainfo.get())};
     Part B{binfo.get(), bbuf.get(), IsScalar(binfo.get())};
     const int ra = A.info->nDim, rb = B.info->nDim;
-    if (std::abs(ra - rb) >= 2 && !A.scalar && !B.scalar) return StaticError(interp, "Dimension mismatch");
+    if (std::abs(ra - rb) >= 2 && !A.scalar && !B.scalar) return SetError(interp, "Dimension mismatch");
     int type = NumArray_UpcastCommonType(A.info->type, B.info->type);
-    if (type < 0) return StaticError(interp, "Error in datatype matching");
+    if (type < 0) return SetError(interp, "Error in datatype matching");
 
     // Result lengths, and the slabs of each operand as (start, stop) along the axis.
     const NumArrayInfo *big = nullptr;
@@ -180,22 +175,22 @@ extern "C" MORLIX_EXPORT int NumArrayConcatCmd(ClientData, Tcl_Interp *interp, i
     };
     bool fits = true;
     if (A.scalar) {
-        if (axis > rb) return StaticError(interp, "Dimension out of bounds");
+        if (axis > rb) return SetError(interp, "Dimension out of bounds");
         fits = grow(B.info, 1);
         aStart = aStop = 0;
         bStart = 1;
         bStop = -1;
     } else if (B.scalar) {
-        if (axis > ra) return StaticError(interp, "Dimension out of bounds");
+        if (axis > ra) return SetError(interp, "Dimension out of bounds");
         fits = grow(A.info, 1);
         aStart = 0;
         aStop = -2;
         bStart = bStop = -1;
     } else {
-        if (axis > ra || axis > rb) return StaticError(interp, "Dimension out of bounds");
+        if (axis > ra || axis > rb) return SetError(interp, "Dimension out of bounds");
         if (ra == rb) {
             for (int i = 0; i < ra; i++) {
-                if (i != axis && A.info->dims[i] != B.info->dims[i]) return StaticError(interp, "Dimension mismatch");
+                if (i != axis && A.info->dims[i] != B.info->dims[i]) return SetError(interp, "Dimension mismatch");
             }
             if (axis == ra) {
                 fits = grow(A.info, 1);
@@ -214,7 +209,7 @@ extern "C" MORLIX_EXPORT int NumArrayConcatCmd(ClientData, Tcl_Interp *interp, i
             big = ra < rb ? B.info : A.info;
             for (int i = 0, j = 0; i < big->nDim; i++) {
                 if (i == axis) continue;
-                if (lo.info->dims[j++] != big->dims[i]) return StaticError(interp, "Dimension mismatch");
+                if (lo.info->dims[j++] != big->dims[i]) return SetError(interp, "Dimension mismatch");
             }
             fits = grow(big, 1);
             if (ra < rb) {
@@ -228,7 +223,7 @@ extern "C" MORLIX_EXPORT int NumArrayConcatCmd(ClientData, Tcl_Interp *interp, i
             }
         }
     }
-    if (!fits) return StaticError(interp, kTooLargeMsg);
+    if (!fits) return SetError(interp, kTooLargeMsg);
     Tcl_Obj *result = NewArrayObj(interp, rank, dims.get(), type);
     if (!result) return TCL_ERROR;
     ObjRef hold(result);
@@ -236,7 +231,7 @@ extern "C" MORLIX_EXPORT int NumArrayConcatCmd(ClientData, Tcl_Interp *interp, i
     NumArraySharedBuffer *rbuf = BufferOf(result);
     if (FillSlabs(rinfo, rbuf, axis, aStart, aStop, A) != 0 ||
         FillSlabs(rinfo, rbuf, axis, bStart, bStop, B) != 0) {
-        return StaticError(interp, "Error in datatype matching");
+        return SetError(interp, "Error in datatype matching");
     }
     Tcl_SetObjResult(interp, result);
     return TCL_OK;

@@ -9,11 +9,6 @@
 
 using namespace morlix;
 
-static inline int StaticError(Tcl_Interp *interp, const char *msg) {
-    Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
-    return TCL_ERROR;
-}
-
 /*
  * The value a layout command may change: the operand itself when nothing
  * else holds it, else a duplicate sharing its storage.  A duplicate that is
@@ -94,10 +89,10 @@ int NumArrayTransposeAdjointCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Ob
         info.reset(DupNumArrayInfo(old));
     } else if (old->nDim == 1) {
         // A column vector becomes a 1 x n row over the same elements.
-        if (!axesAreRowCol) return StaticError(interp, "Dimension index out of range for columnvector");
+        if (!axesAreRowCol) return SetError(interp, "Dimension index out of range for columnvector");
         int n = old->dims[0], s = old->pitches[0];
         int64_t rowPitch = static_cast<int64_t>(n) * s;
-        if (rowPitch > INT_MAX || rowPitch < INT_MIN) return StaticError(interp, kTooLargeMsg);
+        if (rowPitch > INT_MAX || rowPitch < INT_MIN) return SetError(interp, kTooLargeMsg);
         info.reset(DupNumArrayInfo(old));
         Free(info->dims);
         Free(info->pitches);
@@ -110,14 +105,14 @@ int NumArrayTransposeAdjointCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Ob
         info->pitches[1] = s;
     } else if (old->nDim == 2 && old->dims[0] == 1) {
         // A row becomes a vector.
-        if (!axesAreRowCol) return StaticError(interp, "Dimension index out of range for columnvector");
+        if (!axesAreRowCol) return SetError(interp, "Dimension index out of range for columnvector");
         info.reset(DupNumArrayInfo(old));
         info->nDim = 1;
         info->dims[0] = old->dims[1];
         info->pitches[0] = old->pitches[1];
     } else {
         if (dim1 < 0 || dim1 >= old->nDim || dim2 < 0 || dim2 >= old->nDim) {
-            return StaticError(interp, "Dimension index out of range");
+            return SetError(interp, "Dimension index out of range");
         }
         info.reset(DupNumArrayInfo(old));
         info->dims[dim1] = old->dims[dim2];
@@ -169,7 +164,7 @@ MORLIX_EXPORT int NumArrayReshapeCmd(ClientData, Tcl_Interp *interp, int objc, T
     if (ConvertToNumArray(interp, objv[1]) != TCL_OK) return TCL_ERROR;
     WorkValue work(objv[1]);
     Tcl_Obj *obj = work.get();
-    if (NumArrayEnsureContiguous(obj) != 0) return StaticError(interp, kNoMemoryMsg);
+    if (NumArrayEnsureContiguous(obj) != 0) return SetError(interp, kNoMemoryMsg);
     int64_t count = 1;
     {
         const NumArrayInfo *info = InfoOf(obj);
@@ -180,16 +175,16 @@ MORLIX_EXPORT int NumArrayReshapeCmd(ClientData, Tcl_Interp *interp, int objc, T
     int64_t product = 1;
     for (int i = 0; i < nDim; i++) {
         if (Tcl_GetIntFromObj(interp, objv[i + 2], &dims[i]) != TCL_OK) return TCL_ERROR;
-        if (dims[i] == 0 && nDim > 1) return StaticError(interp, "Zero dimension");
-        if (dims[i] < 0) return StaticError(interp, "Negative dimension");
+        if (dims[i] == 0 && nDim > 1) return SetError(interp, "Zero dimension");
+        if (dims[i] < 0) return SetError(interp, "Negative dimension");
         // Capped just past the element count, the product stays exact enough and never overflows.
         product *= dims[i];
         if (product > count) product = count + 1;
     }
-    if (product != count) return StaticError(interp, "Dimension mismatch");
+    if (product != count) return SetError(interp, "Dimension mismatch");
     // A length word may have been the operand's own value and converted it away.
     if (ConvertToNumArray(interp, obj) != TCL_OK) return TCL_ERROR;
-    if (NumArrayEnsureContiguous(obj) != 0) return StaticError(interp, kNoMemoryMsg);
+    if (NumArrayEnsureContiguous(obj) != 0) return SetError(interp, kNoMemoryMsg);
     const NumArrayInfo *old = InfoOf(obj);
     NumArrayInfo *info = CreateNumArrayInfo(nDim, dims.get(), old->type);
     info->bufsize = old->bufsize;

@@ -11,10 +11,6 @@ using namespace morlix;
 
 namespace {
 
-inline int SetError(Tcl_Interp *interp, const char *msg) {
-    if (interp) Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
-    return TCL_ERROR;
-}
 
 /* One axis restriction, checked and computed before anything is changed. */
 struct AxisCut {

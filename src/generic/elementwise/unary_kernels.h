@@ -58,20 +58,6 @@ inline int UndefinedForType(Tcl_Interp *interp, NumArrayType type) {
     return TCL_ERROR;
 }
 
-/* A block of n plain elements from the attempt-allocator; get() is null when it failed. */
-template <typename T> class AttemptArray {
-    static_assert(std::is_trivially_copyable<T>::value, "plain elements only");
-  public:
-    explicit AttemptArray(size_t n)
-        : p_(n <= SIZE_MAX / sizeof(T) ? static_cast<T *>(AttemptAlloc(n * sizeof(T))) : nullptr) {}
-    AttemptArray(const AttemptArray &) = delete;
-    AttemptArray &operator=(const AttemptArray &) = delete;
-    ~AttemptArray() { if (p_) Free(p_); }
-    T *get() const { return p_; }
-    T &operator[](size_t i) const { return p_[i]; }
-  private:
-    T *p_;
-};
 
 } // namespace elementwise
 } // namespace morlix

@@ -110,59 +110,13 @@ Tcl_Obj *NewColMajArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArr
  * message or "not a two-dimensional matrix". */
 NumArrayInfo *MatrixInfo(Tcl_Interp *interp, Tcl_Obj *obj);
 
-/*
- * Owns a new value whose reference count is still 0 and frees it on every
- * path, unless it is handed on with release() (still uncounted, as the
- * exported functions hand their results back).
- */
-class FreshObj {
-  public:
-    explicit FreshObj(Tcl_Obj *o = nullptr) : obj_(o) {}
-    FreshObj(const FreshObj &) = delete;
-    FreshObj &operator=(const FreshObj &) = delete;
-    ~FreshObj() {
-        if (obj_) {
-            Tcl_IncrRefCount(obj_);
-            Tcl_DecrRefCount(obj_);
-        }
-    }
-    void reset(Tcl_Obj *o) {
-        FreshObj old(obj_);
-        obj_ = o;
-    }
-    Tcl_Obj *get() const { return obj_; }
-    operator Tcl_Obj *() const { return obj_; }
-    Tcl_Obj *release() {
-        Tcl_Obj *o = obj_;
-        obj_ = nullptr;
-        return o;
-    }
-  private:
-    Tcl_Obj *obj_;
-};
+using FreshObj = NewObjHolder;
 
 /* Elements of an array value that holds its storage alone (a fresh one). */
 template <typename T> inline T *ElementsOf(Tcl_Obj *obj) {
     return reinterpret_cast<T *>(BufferOf(obj)->data + InfoOf(obj)->offset);
 }
 
-/* A work table from the attempt-allocator: check ok() before use. */
-template <typename T> class AttemptArray {
-    static_assert(std::is_trivially_copyable<T>::value, "plain elements only");
-  public:
-    explicit AttemptArray(int64_t n)
-        : p_(n >= 0 && static_cast<uint64_t>(n) <= SIZE_MAX / sizeof(T)
-                 ? static_cast<T *>(AttemptAlloc(static_cast<size_t>(n) * sizeof(T)))
-                 : nullptr) {}
-    AttemptArray(const AttemptArray &) = delete;
-    AttemptArray &operator=(const AttemptArray &) = delete;
-    ~AttemptArray() { if (p_) Free(p_); }
-    bool ok() const { return p_ != nullptr; }
-    T &operator[](size_t i) { return p_[i]; }
-    T *get() { return p_; }
-  private:
-    T *p_;
-};
 
 } // namespace linalg
 } // namespace morlix
