@@ -1,16 +1,7 @@
 # Linear algebra throughput: the matrix product over the element types and
 # over a transposed operand, least squares by QR, both singular value
 # decompositions and the straight-line fit.
-lappend auto_path [expr {[info exists env(MORLIX_LIBDIR)] ? $env(MORLIX_LIBDIR) : "build"}]
-package require morlix
-
-proc best {script {runs 5}} {
-    set t Inf
-    for {set i 0} {$i < $runs} {incr i} {
-        set t [expr {min($t, [lindex [uplevel 1 [list time $script]] 0])}]
-    }
-    expr {$t / 1e6}
-}
+source [file join [file dirname [info script]] common.tcl]
 proc matrix {m n gen} {
     set rows {}
     for {set i 0} {$i < $m} {incr i} {

@@ -14,10 +14,8 @@ foreach kind {double int} {
     }]
     set parse [best {numarray create [string range $text 0 end]}]
     set a [numarray create $text]
-    set print [best {
-        string length [numarray reshape [numarray create [string range $text 0 end]] $n]
-    }]
-    set print [expr {$print - $parse}]
+    # A reshaped duplicate shares the elements but has no string form yet.
+    set print [best {string length [numarray reshape $a $n]}]
     puts [format "%-6s parse %.3f s (%.2fx of split+convert %.3f s), print %.3f s (%.0f ns/element)" \
               $kind $parse [expr {$parse / $base}] $base $print [expr {$print / $n * 1e9}]]
 }

@@ -35,7 +35,28 @@ show {numarray binarymax {1 5 3} {4 2 6}}
 puts "== complex numbers"
 show {numarray + {1+2i 3-1i} 1}
 show {numarray .* 1i 1i}
-show {numarray .^ -1 0.5}
+show {numarray .^ -1+0i 0.5}
+show {numarray abs 3+4i}
+
+puts "== functions and reductions"
+show {numarray sqrt {1 4 9}}
+show {numarray sum {{1 2 3} {4 5 6}}}
+show {numarray sum {{1 2 3} {4 5 6}} 1}
+show {numarray mean {1 2 3 4}}
+show {numarray axismax {{1 7} {5 3}} 1}
+
+puts "== updating arrays held in variables"
+set v {1 2 3 4}
+show {numarray += v 10}
+show {numarray = v {{1 2 1}} 0}
+show {numarray .*= v 2.5}
+
+puts "== linear algebra"
+show {numarray * {{1 2} {3 4}} {{5 6} {7 8}}}
+show {numarray * {{1 2} {3 4}} {1 1}}
+show {numarray \\ {{2 0} {0 4}} {2 8}}
+show {numarray svd1 {{3 0} {0 4}}}
+show {numarray linreg {0 1 2 3} {1 3 5 7}}
 
 puts "== Fourier transform"
 show {numarray fft {1 0 0 0}}
@@ -44,5 +65,5 @@ show {numarray ifft [numarray fft {1 2 3 4}]}
 
 puts "== the vector-language parser"
 morlix::VMParser p
-show {p parset {x = 1 + 2*y}}
+show {p parset {y = x'}}
 p destroy
