@@ -16,94 +16,6 @@ MORLIX_EXPORT const Tcl_ObjType *tclIntType = nullptr;
 MORLIX_EXPORT Tcl_SetFromAnyProc *listSetFromAny = nullptr;
 }
 
-#ifdef MORLIX_PARTIAL_BUILD
-// Builds of a part of the library leave the other parts' commands out.
-#pragma weak NumArrayCreateCmd
-#pragma weak NumArrayConstFillCmd
-#pragma weak NumArrayEyeCmd
-#pragma weak NumArrayInfoCmd
-#pragma weak NumArrayDimensionsCmd
-#pragma weak NumArrayShapeCmd
-#pragma weak NumArrayGetCmd
-#pragma weak NumArraySetCmd
-#pragma weak NumArrayFastCopyCmd
-#pragma weak NumArrayFastAddCmd
-#pragma weak NumArrayLinRegCmd
-#pragma weak NumArrayReshapeCmd
-#pragma weak NumArrayTransposeCmd
-#pragma weak NumArrayAdjointCmd
-#pragma weak NumArraySliceCmd
-#pragma weak NumArrayConcatCmd
-#pragma weak NumArrayDiagCmd
-#pragma weak NumArrayConvDoubleCmd
-#pragma weak NumArrayConvComplexCmd
-#pragma weak NumArrayAbsCmd
-#pragma weak NumArraySignCmd
-#pragma weak NumArrayRealCmd
-#pragma weak NumArrayImagCmd
-#pragma weak NumArrayArgCmd
-#pragma weak NumArrayConjCmd
-#pragma weak NumArrayPlusCmd
-#pragma weak NumArrayMinusCmd
-#pragma weak NumArrayTimesCmd
-#pragma weak NumArrayRdivideCmd
-#pragma weak NumArrayLdivideCmd
-#pragma weak NumArrayPowCmd
-#pragma weak NumArrayMinCmd
-#pragma weak NumArrayMaxCmd
-#pragma weak NumArrayReminderCmd
-#pragma weak NumArrayGreaterCmd
-#pragma weak NumArrayLesserCmd
-#pragma weak NumArrayGreaterEqualCmd
-#pragma weak NumArrayLesserEqualCmd
-#pragma weak NumArrayEqualCmd
-#pragma weak NumArrayUnequalCmd
-#pragma weak NumArrayNotCmd
-#pragma weak NumArrayAndCmd
-#pragma weak NumArrayOrCmd
-#pragma weak NumArrayDotCmd
-#pragma weak NumArrayBackslashCmd
-#pragma weak NumArraySlashCmd
-#pragma weak NumArrayMatrixPowCmd
-#pragma weak NumArraySetAssignCmd
-#pragma weak NumArrayPlusAssignCmd
-#pragma weak NumArrayMinusAssignCmd
-#pragma weak NumArrayTimesAssignCmd
-#pragma weak NumArrayRdivideAssignCmd
-#pragma weak NumArrayLdivideAssignCmd
-#pragma weak NumArrayPowAssignCmd
-#pragma weak NumArrayNegCmd
-#pragma weak NumArraySinCmd
-#pragma weak NumArrayCosCmd
-#pragma weak NumArrayTanCmd
-#pragma weak NumArrayExpCmd
-#pragma weak NumArrayLogCmd
-#pragma weak NumArraySqrtCmd
-#pragma weak NumArraySinhCmd
-#pragma weak NumArrayCoshCmd
-#pragma weak NumArrayTanhCmd
-#pragma weak NumArrayAsinCmd
-#pragma weak NumArrayAcosCmd
-#pragma weak NumArrayAtanCmd
-#pragma weak NumArrayAsinhCmd
-#pragma weak NumArrayAcoshCmd
-#pragma weak NumArrayAtanhCmd
-#pragma weak NumArrayQRecoCmd
-#pragma weak NumArraySVD1Cmd
-#pragma weak NumArraySVDCmd
-#pragma weak NumArraySumCmd
-#pragma weak NumArrayAxisMinCmd
-#pragma weak NumArrayAxisMaxCmd
-#pragma weak NumArrayMeanCmd
-#pragma weak NumArrayStdCmd
-#pragma weak NumArrayStd1Cmd
-#pragma weak NumArrayAllCmd
-#pragma weak NumArrayAnyCmd
-#pragma weak NumArrayFFTCmd
-#pragma weak NumArrayIFFTCmd
-#pragma weak NumArrayBCExecuteCmd
-#endif
-
 namespace {
 
 struct CmdRow {
@@ -164,6 +76,15 @@ const CmdRow implementationMap[] = {
     {"/", NumArraySlashCmd, nullptr},
     {"^", NumArrayMatrixPowCmd, nullptr},
     {"**", NumArrayMatrixPowCmd, nullptr},
+    {"=", NumArraySetAssignCmd, nullptr},
+    {"+=", NumArrayPlusAssignCmd, nullptr},
+    {".+=", NumArrayPlusAssignCmd, nullptr},
+    {"-=", NumArrayMinusAssignCmd, nullptr},
+    {".-=", NumArrayMinusAssignCmd, nullptr},
+    {".*=", NumArrayTimesAssignCmd, nullptr},
+    {"./=", NumArrayRdivideAssignCmd, nullptr},
+    {".\\=", NumArrayLdivideAssignCmd, nullptr},
+    {".^=", NumArrayPowAssignCmd, nullptr},
     {"neg", NumArrayNegCmd, nullptr},
     {"sin", NumArraySinCmd, nullptr},
     {"cos", NumArrayCosCmd, nullptr},
@@ -233,9 +154,6 @@ extern "C" MORLIX_EXPORT int Morlix_Init(Tcl_Interp *interp) {
     if (ensemble != nullptr) {
         Tcl_Obj *map = Tcl_NewDictObj();
         for (const CmdRow *row = implementationMap; row->cmdName; row++) {
-#ifdef MORLIX_PARTIAL_BUILD
-            if (!row->cmdProc) continue;
-#endif
             Tcl_Obj *key = Tcl_NewStringObj(row->cmdName, -1);
             Tcl_Obj *name = Tcl_DuplicateObj(prefix);
             Tcl_AppendToObj(name, row->internalName ? row->internalName : row->cmdName, -1);

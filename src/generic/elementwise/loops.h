@@ -274,11 +274,7 @@ template <typename Op, typename T, typename V> class AssignLoop {
         NumArraySharedBuffer *vbuf = BufferOf(value);
         const bool ok = IsScalar(vinfo) ? WalkScalar(target, buf, vinfo, vbuf)
                                         : WalkBoth(target, buf, vinfo, vbuf);
-        if (!ok) {
-            SetStaticResult(interp, kIntDivByZeroMsg);
-            return TCL_ERROR;
-        }
-        return TCL_OK;
+        return ok ? TCL_OK : SetError(interp, kIntDivByZeroMsg);
     }
 
   private:
@@ -334,20 +330,44 @@ template <typename Op, typename T, typename V> class AssignLoop {
     }
 };
 
+/*
+ * X(a, b, T, V) for the nine element type pairs in table order (index
+ * code(T) * 3 + code(V)); a and b are handed through.
+ */
+#define MORLIX_FOR_EACH_TYPE_PAIR(X, a, b)                                              \
+    X(a, b, NaWideInt, NaWideInt) X(a, b, NaWideInt, double)                             \
+    X(a, b, NaWideInt, NumArray_Complex) X(a, b, double, NaWideInt)                      \
+    X(a, b, double, double) X(a, b, double, NumArray_Complex)                            \
+    X(a, b, NumArray_Complex, NaWideInt) X(a, b, NumArray_Complex, double)               \
+    X(a, b, NumArray_Complex, NumArray_Complex)
+
 /* The entry of every pair that an assignment operator does not define. */
 int UndefinedAssignLoop(Tcl_Interp *interp, NumArraySharedBuffer *buf, NumArrayInfo *target,
                         Tcl_Obj *value);
 
 /*
- * The table entry of Op for a target of type T and a value of type V: null
- * for a value wider than the target (the command widens the target first,
- * so it is never reached), else the working loop, or the undefined one when
- * Op has no branch for T.
+ * What the table of Op holds for a target of type T and a value of type V:
+ * nothing for a value wider than the target (the command widens the target
+ * first, so that entry is never reached), else the working loop, or the
+ * undefined one when Op has no branch for T.
  */
-template <typename Op, typename T, typename V> constexpr NumArrayAssignLoopProc *AssignLoopFor() {
+enum class AssignEntry { Empty, Loop, Undefined };
+
+template <typename Op, typename T, typename V> constexpr AssignEntry AssignEntryOf() {
     if constexpr (ElemTraits<T>::code < ElemTraits<V>::code) {
-        return nullptr;
+        return AssignEntry::Empty;
     } else if constexpr (HasPairBranch<Op, T>::value) {
+        return AssignEntry::Loop;
+    } else {
+        return AssignEntry::Undefined;
+    }
+}
+
+template <typename Op, typename T, typename V> constexpr NumArrayAssignLoopProc *AssignLoopFor() {
+    constexpr AssignEntry entry = AssignEntryOf<Op, T, V>();
+    if constexpr (entry == AssignEntry::Empty) {
+        return nullptr;
+    } else if constexpr (entry == AssignEntry::Loop) {
         return &AssignLoop<Op, T, V>::Run;
     } else {
         return &UndefinedAssignLoop;
