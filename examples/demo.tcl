@@ -56,7 +56,7 @@ show {numarray * {{1 2} {3 4}} {{5 6} {7 8}}}
 show {numarray * {{1 2} {3 4}} {1 1}}
 show {numarray \\ {{2 0} {0 4}} {2 8}}
 show {numarray svd1 {{3 0} {0 4}}}
-show {numarray linreg {0 1 2 3} {1 3 5 7}}
+show {numarray linreg {0.0 1 2 3} {1.0 3 5 7}}
 
 puts "== Fourier transform"
 show {numarray fft {1 0 0 0}}
