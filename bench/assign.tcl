@@ -7,13 +7,6 @@ set ::benchRuns 7
 
 set side 1000
 set n [expr {$side * $side}]
-# A side x side matrix of values of gen, computed so that only the variable
-# that takes it holds its storage.
-proc matrix {gen} {
-    global side
-    set rows [lrepeat $side [lrepeat $side 0]]
-    numarray + [lmap row $rows {lmap x $row {uplevel 1 $gen}}] 0
-}
 
 proc report {label seconds count {base {}}} {
     set line [format "%-34s %6.2f ns/element" $label [expr {$seconds / $count * 1e9}]]
@@ -24,10 +17,10 @@ proc report {label seconds count {base {}}} {
 # Everything runs inside a proc: local variables, and no other holder of the values.
 proc main {} {
     global n side
-    set a [matrix {expr {rand() * 2.0 - 1.0}}]
-    set b [matrix {expr {rand() + 0.5}}]
-    set ia [matrix {expr {int(rand() * 2000000) - 1000000}}]
-    set ib [matrix {expr {int(rand() * 1000) + 1}}]
+    set a [matrix $side $side {expr {rand() * 2.0 - 1.0}}]
+    set b [matrix $side $side {expr {rand() + 0.5}}]
+    set ia [matrix $side $side {expr {int(rand() * 2000000) - 1000000}}]
+    set ib [matrix $side $side {expr {int(rand() * 1000) + 1}}]
     set c [numarray + $a 1i]
     set cb [numarray + $b 1i]
     set bt [numarray transpose $b]

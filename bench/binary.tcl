@@ -6,21 +6,10 @@ set ::benchRuns 7
 
 set side 1000
 set n [expr {$side * $side}]
-# 1000 x 1000 matrices: canonical operands of any shape are walked as one row.
-proc matrix {gen} {
-    global side
-    set rows {}
-    for {set i 0} {$i < $side} {incr i} {
-        set row {}
-        for {set j 0} {$j < $side} {incr j} {lappend row [uplevel 1 $gen]}
-        lappend rows $row
-    }
-    numarray create $rows
-}
-set a [matrix {expr {rand() * 2.0 - 1.0}}]
-set b [matrix {expr {rand() + 0.5}}]
-set ia [matrix {expr {int(rand() * 2000000) - 1000000}}]
-set ib [matrix {expr {int(rand() * 1000) + 1}}]
+set a [matrix $side $side {expr {rand() * 2.0 - 1.0}}]
+set b [matrix $side $side {expr {rand() + 0.5}}]
+set ia [matrix $side $side {expr {int(rand() * 2000000) - 1000000}}]
+set ib [matrix $side $side {expr {int(rand() * 1000) + 1}}]
 
 proc report {label seconds {base {}}} {
     global n

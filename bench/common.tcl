@@ -14,3 +14,15 @@ proc best {script {iters 1}} {
     }
     expr {$t / 1e6}
 }
+
+# An m x n array of values of gen (a script run in the caller), made by a
+# computation so that only the variable that takes it holds its storage.
+proc matrix {m n gen} {
+    set rows {}
+    for {set i 0} {$i < $m} {incr i} {
+        set row {}
+        for {set j 0} {$j < $n} {incr j} {lappend row [uplevel 1 $gen]}
+        lappend rows $row
+    }
+    numarray + $rows 0
+}

@@ -2,15 +2,6 @@
 # over a transposed operand, least squares by QR, both singular value
 # decompositions and the straight-line fit.
 source [file join [file dirname [info script]] common.tcl]
-proc matrix {m n gen} {
-    set rows {}
-    for {set i 0} {$i < $m} {incr i} {
-        set row {}
-        for {set j 0} {$j < $n} {incr j} {lappend row [uplevel 1 $gen]}
-        lappend rows $row
-    }
-    numarray create $rows
-}
 proc report {label seconds flops} {
     puts [format "%-34s %9.3f ms  %6.2f GFLOP/s" $label [expr {$seconds * 1e3}] \
               [expr {$flops / $seconds / 1e9}]]
