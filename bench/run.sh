@@ -8,6 +8,7 @@ for prog in "$build"/bench_*; do
     "$prog" || status=1
 done
 for script in bench/*.tcl; do
+    [ "$(basename "$script")" = common.tcl ] && continue
     [ -f "$script" ] || continue
     echo "== $script"
     MORLIX_LIBDIR=$build tclsh "$script" || status=1
