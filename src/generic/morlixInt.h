@@ -20,6 +20,14 @@
 /* The double reader that, unlike the host's, accepts a NaN. */
 int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr);
 
+/*
+ * The integer reader of int elements: the whole signed 64-bit range and
+ * nothing beyond it.  The host's reader wraps values up to 2^64 - 1 into
+ * negative numbers; such a value is refused here (so an array of them reads
+ * as double, like any other integer beyond the range).
+ */
+int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out);
+
 namespace morlix {
 
 /*

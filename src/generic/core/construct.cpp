@@ -135,10 +135,7 @@ union ElementValue {
 int ReadElement(Tcl_Interp *interp, NumArrayType type, Tcl_Obj *word, ElementValue *out) {
     switch (type) {
     case NumArray_TypeInt: {
-        Tcl_WideInt w;
-        if (Tcl_GetWideIntFromObj(interp, word, &w) != TCL_OK) return TCL_ERROR;
-        out->i = w;
-        return TCL_OK;
+        return GetElementIntFromObj(interp, word, &out->i);
     }
     case NumArray_TypeDouble: return myTcl_GetDoubleFromObj(interp, word, &out->d);
     default: return NumArray_GetComplexFromObj(interp, word, &out->c) == 0 ? TCL_OK : TCL_ERROR;

@@ -47,14 +47,28 @@ int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr) {
     return TCL_OK;
 }
 
+int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out) {
+    Tcl_WideInt w;
+    if (Tcl_GetWideIntFromObj(interp, obj, &w) != TCL_OK) return TCL_ERROR;
+    // The host keeps every integer within the 64-bit range as its int type;
+    // a value that reads but is held otherwise is a big integer beyond it.
+    if (obj->typePtr != tclIntType) {
+        if (interp) {
+            Tcl_SetObjResult(interp, Tcl_NewStringObj("integer value too large to represent", -1));
+            Tcl_SetErrorCode(interp, "ARITH", "IOVERFLOW", "integer value too large to represent",
+                             nullptr);
+        }
+        return TCL_ERROR;
+    }
+    *out = w;
+    return TCL_OK;
+}
+
 /* ---- Reading ---- */
 
 template <typename T> static int ReadLeaf(Tcl_Interp *interp, Tcl_Obj *leaf, T *out);
 template <> int ReadLeaf<NaWideInt>(Tcl_Interp *interp, Tcl_Obj *leaf, NaWideInt *out) {
-    long l;
-    if (Tcl_GetLongFromObj(interp, leaf, &l) != TCL_OK) return TCL_ERROR;
-    *out = l;
-    return TCL_OK;
+    return GetElementIntFromObj(interp, leaf, out);
 }
 template <> int ReadLeaf<double>(Tcl_Interp *interp, Tcl_Obj *leaf, double *out) {
     return myTcl_GetDoubleFromObj(interp, leaf, out);
@@ -114,10 +128,10 @@ int ReadAllLeaves(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, c
 
 /* Whether one of the element readers accepts the value (their messages stay). */
 static bool ReadsAsNumber(Tcl_Interp *interp, Tcl_Obj *obj) {
-    long l;
+    NaWideInt l;
     double d;
     NumArray_Complex c;
-    return Tcl_GetLongFromObj(interp, obj, &l) == TCL_OK ||
+    return GetElementIntFromObj(interp, obj, &l) == TCL_OK ||
            myTcl_GetDoubleFromObj(interp, obj, &d) == TCL_OK ||
            NumArray_GetComplexFromObj(interp, obj, &c) == 0;
 }
@@ -156,10 +170,10 @@ static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
                 }
                 const bool wasList = item->typePtr == tclListType;
                 if (!wasList) {
-                    long l;
+                    NaWideInt l;
                     double d;
                     NumArray_Complex c;
-                    if (Tcl_GetLongFromObj(interp, item, &l) == TCL_OK) {
+                    if (GetElementIntFromObj(interp, item, &l) == TCL_OK) {
                         guess = NumArray_TypeInt;
                         break;
                     }
