@@ -106,9 +106,9 @@ inline int ConvertToNumArray(Tcl_Interp *interp, Tcl_Obj *obj) {
 }
 
 /*
- * Converts two words to arrays, then the first again: reading the second may
- * convert the first away when one value stands in both places (or inside the
- * other).  Layouts and storage may be taken only after this.
+ * Converts two words to arrays so that both hold them at the end: reading the
+ * second may convert the first away when one stands inside the other.
+ * Layouts and storage may be taken only after this.
  */
 int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b);
 

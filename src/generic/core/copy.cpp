@@ -121,15 +121,17 @@ template <typename T> T WidenValue(const NumArrayValue &v) {
 namespace morlix {
 
 /*
- * Converts two words to "NumArray".  Reading one can shimmer the other when
- * it is one of its list elements (a value and a list holding it), so the
- * first is converted again; values cannot hold each other both ways, so
- * after that both stay arrays.
+ * Reading one word can convert the other's value away when it is one of its
+ * list elements (numarray + $x [list $x] reads $x as a number), so both are
+ * converted until both hold arrays.  A value cannot contain itself, so this
+ * ends (in practice after one more conversion of the first).
  */
 int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b) {
-    if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
-    if (ConvertToNumArray(interp, b) != TCL_OK) return TCL_ERROR;
-    return ConvertToNumArray(interp, a);
+    while (!IsNumArray(a) || !IsNumArray(b)) {
+        if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
+        if (ConvertToNumArray(interp, b) != TCL_OK) return TCL_ERROR;
+    }
+    return TCL_OK;
 }
 } // namespace morlix
 

@@ -103,27 +103,13 @@ static_assert(kLoopsWithResult<NumArray_TypeDouble> == 25, "double results");
 static_assert(kLoopsWithResult<NumArray_TypeComplex> == 30, "complex results");
 static_assert(kLoopsWithResult<-1> == 54, "undefined pairs");
 
-/*
- * Both words as arrays.  Reading the right word can convert the left one's
- * value away (numarray + $x [list $x] reads $x as a number), so the left one
- * is converted again until both hold their arrays; only then are layouts and
- * storage fetched.  A value cannot contain itself, so this ends.
- */
-int ConvertOperands(Tcl_Interp *interp, Tcl_Obj *left, Tcl_Obj *right) {
-    while (!IsNumArray(left) || !IsNumArray(right)) {
-        if (ConvertToNumArray(interp, left) != TCL_OK) return TCL_ERROR;
-        if (ConvertToNumArray(interp, right) != TCL_OK) return TCL_ERROR;
-    }
-    return TCL_OK;
-}
-
 int BinaryCmd(NumArrayBinaryLoopProc *const table[9], Tcl_Interp *interp, int objc,
               Tcl_Obj *const objv[]) {
     if (objc != 3) {
         Tcl_WrongNumArgs(interp, 1, objv, "numarray1 numarray2");
         return TCL_ERROR;
     }
-    if (ConvertOperands(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
+    if (ConvertPair(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
     Tcl_Obj *result;
     NumArrayBinaryLoopProc *loop = table[InfoOf(objv[1])->type * 3 + InfoOf(objv[2])->type];
     if (loop(interp, objv[1], objv[2], &result) != TCL_OK) return TCL_ERROR;

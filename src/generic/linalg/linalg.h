@@ -87,19 +87,6 @@ template <> struct Field<NumArray_Complex> {
 /* ---- Operands and results ---- */
 
 /*
- * Converts two operands to "NumArray".  Converting the second may read the
- * first as a list when it is one of the second's elements (numarray * $a
- * [list $a $a]), so the first is converted again when it lost its array
- * representation; only then may layouts and storage be fetched.
- */
-inline int ConvertOperands(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b) {
-    if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
-    if (ConvertToNumArray(interp, b) != TCL_OK) return TCL_ERROR;
-    if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
-    return IsNumArray(b) ? TCL_OK : ConvertToNumArray(interp, b);
-}
-
-/*
  * A new array value with a fresh column-major layout and uninitialised
  * storage, or NULL with "array too large" or the out-of-memory message.
  * The value's reference count is 0.

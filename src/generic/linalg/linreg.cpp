@@ -35,7 +35,7 @@ extern "C" MORLIX_EXPORT int NumArrayLinRegCmd(ClientData, Tcl_Interp *interp, i
         Tcl_WrongNumArgs(interp, 1, objv, "vectorx vectory");
         return TCL_ERROR;
     }
-    if (ConvertOperands(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
+    if (ConvertPair(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
     const NumArrayInfo *xi = InfoOf(objv[1]), *yi = InfoOf(objv[2]);
     if (xi->type != NumArray_TypeDouble || yi->type != NumArray_TypeDouble) {
         SetStatic(interp, "Datatype must be double");

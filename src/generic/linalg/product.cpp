@@ -210,7 +210,7 @@ int MatrixCommand(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const ob
         Tcl_WrongNumArgs(interp, 1, objv, usage);
         return TCL_ERROR;
     }
-    if (ConvertOperands(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
+    if (ConvertPair(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
     if (IsScalar(InfoOf(objv[1])) || IsScalar(InfoOf(objv[2]))) {
         return elementwise(cd, interp, 3, objv);
     }

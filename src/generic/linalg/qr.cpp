@@ -217,7 +217,7 @@ MORLIX_EXPORT int NumArrayBackslashCmd(ClientData, Tcl_Interp *interp, int objc,
         Tcl_WrongNumArgs(interp, 1, objv, "matrix rhs");
         return TCL_ERROR;
     }
-    if (ConvertOperands(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
+    if (ConvertPair(interp, objv[1], objv[2]) != TCL_OK) return TCL_ERROR;
     if (InfoOf(objv[1])->type == NumArray_TypeComplex || InfoOf(objv[2])->type == NumArray_TypeComplex) {
         return SolveCommand<NumArray_Complex>(interp, objv[1], objv[2]);
     }
