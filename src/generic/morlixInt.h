@@ -114,6 +114,31 @@ int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b);
 
 /* The empty array: one axis of length 0. */
 inline bool IsEmpty(const NumArrayInfo *info) { return info->nDim == 1 && info->dims[0] == 0; }
+/* The number of elements of a view. */
+inline int64_t ElementCount(const NumArrayInfo *info) {
+    int64_t n = 1;
+    for (int k = 0; k < info->nDim; k++) n *= info->dims[k];
+    return n;
+}
+
+/*
+ * Whether a view's elements lie densely in row-major order from its first
+ * element (axes of length 1 aside, whatever their stride): such a view is one
+ * long row of unit stride.  Tested on the strides, not on the canonical flag,
+ * which work layouts restricted by NumArrayInfoSlice1Axis keep.
+ */
+inline bool IsDenseRowMajor(const NumArrayInfo *info) {
+    int64_t expect = NumArrayType_SizeOf(info->type);
+    for (int k = info->nDim - 1; k >= 0; k--) {
+        const int d = info->dims[k];
+        if (d == 1) continue;
+        if (d == 0) break;  // the empty array: nothing is read
+        if (info->pitches[k] != expect) return false;
+        expect *= d;
+    }
+    return true;
+}
+
 /* A scalar operand: exactly one axis, of length 1. */
 inline bool IsScalar(const NumArrayInfo *info) { return info->nDim == 1 && info->dims[0] == 1; }
 

@@ -28,25 +28,6 @@ void CopyRow(To *dst, ptrdiff_t ds, const From *src, ptrdiff_t ss, int n) {
     for (int i = 0; i < n; i++) dst[i * ds] = Widen<To, From>(src[i * ss]);
 }
 
-/*
- * Whether the view is dense row-major storage from its first element on
- * (axes of length 1 aside).  Tested on the strides, not on the canonical
- * flag: work layouts restricted by NumArrayInfoSlice1Axis keep the flag.
- */
-bool IsDense(const NumArrayInfo *info, int64_t elemSize, int64_t *count) {
-    int64_t expect = elemSize, n = 1;
-    bool dense = true;
-    for (int k = info->nDim - 1; k >= 0; k--) {
-        const int d = info->dims[k];
-        n *= d;
-        if (d == 1) continue;
-        if (info->pitches[k] != expect) dense = false;
-        expect *= d;
-    }
-    *count = n;
-    return dense;
-}
-
 /* The row walk of both sides in lock step; their shapes are compatible. */
 template <typename To, typename From>
 void CopyView(NumArrayInfo *srcinfo, NumArraySharedBuffer *srcbuf, NumArrayInfo *destinfo,
@@ -54,10 +35,9 @@ void CopyView(NumArrayInfo *srcinfo, NumArraySharedBuffer *srcbuf, NumArrayInfo 
     if constexpr (std::is_same<To, From>::value) {
         // Two dense views of compatible shapes hold their elements in the same
         // order: one block.
-        int64_t n1, n2;
-        if (IsDense(srcinfo, sizeof(To), &n1) && IsDense(destinfo, sizeof(To), &n2)) {
+        if (IsDenseRowMajor(srcinfo) && IsDenseRowMajor(destinfo)) {
             memmove(destbuf->data + destinfo->offset, srcbuf->data + srcinfo->offset,
-                    static_cast<size_t>(n1) * sizeof(To));
+                    static_cast<size_t>(ElementCount(srcinfo)) * sizeof(To));
             return;
         }
     }

@@ -42,27 +42,9 @@ template <typename T> struct Broadcast {
     T operator()(ptrdiff_t) const { return v; }
 };
 
-/*
- * The first element of a view whose elements lie densely in row-major
- * order (axes of length 1 aside, whatever their stride), or null.  Such a
- * view, canonical or not, is walked as one long row of unit stride.
- */
+/* The first element of a dense view (one long row of unit stride), or null. */
 inline const char *DenseStart(const NumArrayInfo *info, const NumArraySharedBuffer *buf) {
-    ptrdiff_t expect = NumArrayType_SizeOf(info->type);
-    for (int k = info->nDim - 1; k >= 0; k--) {
-        const int d = info->dims[k];
-        if (d == 1) continue;
-        if (d == 0) break;	// the empty array: nothing is read
-        if (info->pitches[k] != expect) return nullptr;
-        expect *= d;
-    }
-    return buf->data + info->offset;
-}
-
-inline ptrdiff_t ElementCount(const NumArrayInfo *info) {
-    ptrdiff_t n = 1;
-    for (int k = 0; k < info->nDim; k++) n *= info->dims[k];
-    return n;
+    return IsDenseRowMajor(info) ? buf->data + info->offset : nullptr;
 }
 
 /* A value made by a loop (reference count 0), freed unless handed out. */
