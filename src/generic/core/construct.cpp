@@ -213,8 +213,7 @@ int FastOpCmd(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[], FastOp op) {
     if (op == FastOp::Copy) {
         memmove(dst, src, static_cast<size_t>(s->bufsize));
     } else {
-        int64_t n = 1;
-        for (int k = 0; k < t->nDim; k++) n *= t->dims[k];
+        const int64_t n = ElementCount(t);
         double *d = reinterpret_cast<double *>(dst);
         const double *a = reinterpret_cast<const double *>(src);
         for (int64_t i = 0; i < n; i++) d[i] += a[i];

@@ -377,9 +377,7 @@ static void UpdateStringOfNumArray(Tcl_Obj *obj) {
         return;
     }
     const char *base = BufferOf(obj)->data + info->offset;
-    int64_t count = 1;
-    for (int k = 0; k < info->nDim; k++) count *= info->dims[k];
-    TextBuffer text(static_cast<size_t>(count) * (info->type == NumArray_TypeComplex ? 12 : 5));
+    TextBuffer text(static_cast<size_t>(ElementCount(info)) * (info->type == NumArray_TypeComplex ? 12 : 5));
     DispatchType(info->type, [&](auto tag) { PrintArray<decltype(tag)>(info, base, text); });
     text.HandTo(obj);
 }

@@ -165,11 +165,7 @@ MORLIX_EXPORT int NumArrayReshapeCmd(ClientData, Tcl_Interp *interp, int objc, T
     WorkValue work(objv[1]);
     Tcl_Obj *obj = work.get();
     if (NumArrayEnsureContiguous(obj) != 0) return SetError(interp, kNoMemoryMsg);
-    int64_t count = 1;
-    {
-        const NumArrayInfo *info = InfoOf(obj);
-        for (int i = 0; i < info->nDim; i++) count *= info->dims[i];
-    }
+    const int64_t count = ElementCount(InfoOf(obj));
     const int nDim = objc - 2;
     WorkArray<int> dims(nDim);
     int64_t product = 1;
