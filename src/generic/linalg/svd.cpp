@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using namespace morlix;
 using namespace morlix::linalg;
@@ -69,20 +70,28 @@ Workspace WorkspaceFor(bool complex, int64_t m, int64_t n) {
     return w;
 }
 
-template <typename T> void CallGesdd(int m, int n, T *a, double *s, T *u, T *vt, T *work,
-                                     int lwork, double *rwork, int *iwork);
+template <typename T> int CallGesdd(int m, int n, T *a, double *s, T *u, T *vt, T *work,
+                                    int lwork, double *rwork, int *iwork);
 template <>
-void CallGesdd<double>(int m, int n, double *a, double *s, double *u, double *vt, double *work,
-                       int lwork, double *, int *iwork) {
+int CallGesdd<double>(int m, int n, double *a, double *s, double *u, double *vt, double *work,
+                      int lwork, double *, int *iwork) {
     int info = 0;
     dgesdd_("A", &m, &n, a, &m, s, u, &m, vt, &n, work, &lwork, iwork, &info, 1);
+    return info;
 }
 template <>
-void CallGesdd<NumArray_Complex>(int m, int n, NumArray_Complex *a, double *s, NumArray_Complex *u,
-                                 NumArray_Complex *vt, NumArray_Complex *work, int lwork,
-                                 double *rwork, int *iwork) {
+int CallGesdd<NumArray_Complex>(int m, int n, NumArray_Complex *a, double *s, NumArray_Complex *u,
+                                NumArray_Complex *vt, NumArray_Complex *work, int lwork,
+                                double *rwork, int *iwork) {
     int info = 0;
     zgesdd_("A", &m, &n, a, &m, s, u, &m, vt, &n, work, &lwork, rwork, iwork, &info, 1);
+    return info;
+}
+
+template <typename T> T NaNElement();
+template <> double NaNElement<double>() { return std::numeric_limits<double>::quiet_NaN(); }
+template <> NumArray_Complex NaNElement<NumArray_Complex>() {
+    return NumArray_Complex{NaNElement<double>(), NaNElement<double>()};
 }
 
 template <typename T> int Svd(Tcl_Interp *interp, Tcl_Obj *matrix, int m, int n) {
@@ -116,9 +125,17 @@ template <typename T> int Svd(Tcl_Interp *interp, Tcl_Obj *matrix, int m, int n)
         SetStatic(interp, kNoMemoryMsg);
         return TCL_ERROR;
     }
-    // INFO is not inspected: the arrays are returned as LAPACK left them.
-    CallGesdd<T>(m, n, ElementsOf<T>(a), ElementsOf<double>(s), ElementsOf<T>(u), ElementsOf<T>(vt),
-                 work.get(), static_cast<int>(ws.lwork), rwork.get(), iwork.get());
+    // A failed iteration leaves the arrays as LAPACK left them.  A refused
+    // argument (a NaN element is refused that way) leaves them unwritten:
+    // their fresh storage would show stale heap contents, so they read NaN.
+    const int info = CallGesdd<T>(m, n, ElementsOf<T>(a), ElementsOf<double>(s), ElementsOf<T>(u),
+                                  ElementsOf<T>(vt), work.get(), static_cast<int>(ws.lwork),
+                                  rwork.get(), iwork.get());
+    if (info < 0) {
+        std::fill_n(ElementsOf<double>(s), mn, NaNElement<double>());
+        std::fill_n(ElementsOf<T>(u), static_cast<size_t>(m) * m, NaNElement<T>());
+        std::fill_n(ElementsOf<T>(vt), static_cast<size_t>(n) * n, NaNElement<T>());
+    }
 
     Tcl_Obj *list = Tcl_NewListObj(0, nullptr);
     Tcl_ListObjAppendElement(nullptr, list, s.release());
