@@ -63,6 +63,18 @@ TEST_F(Foundation, Layouts) {
     EXPECT_EQ(cm->canonical, 0);
     DeleteNumArrayInfo(cm);
 
+    // A 0 among several lengths (refused by every command) keeps the written
+    // strides; one whose strides would not fit 32 bits is refused.
+    int zeroLast[2] = {3, 0};
+    NumArrayInfo *z = CreateNumArrayInfo(2, zeroLast, NumArray_TypeDouble);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->pitches[0], 0);
+    EXPECT_EQ(z->pitches[1], 8);
+    EXPECT_EQ(z->bufsize, 1);
+    DeleteNumArrayInfo(z);
+    int zeroFirst[2] = {0, 1 << 30};
+    EXPECT_EQ(CreateNumArrayInfo(2, zeroFirst, NumArray_TypeComplex), nullptr);
+
     int neg[1] = {-5};
     NumArrayInfo *n = CreateNumArrayInfo(1, neg, NumArray_TypeInt);
     EXPECT_EQ(n->dims[0], 0);

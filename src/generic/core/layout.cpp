@@ -105,30 +105,33 @@ Tcl_Obj *NewArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType
 } // namespace morlix
 
 static NumArrayInfo *NewInfo(int nDim, const int *dims, NumArrayType type, bool colMajor) {
-    int e = NumArrayType_SizeOf(type);
-    WorkArray<int> lengths(nDim > 0 ? nDim : 1);
-    // A negative length counts as 0.
-    for (int i = 0; i < nDim; i++) lengths[i] = (dims && dims[i] > 0) ? dims[i] : 0;
-    int64_t bytes;
-    if (!ArrayByteSize(nDim, lengths.get(), type, &bytes)) return nullptr;
+    const int e = NumArrayType_SizeOf(type);
+    const size_t slots = nDim > 0 ? nDim : 1;
     NumArrayInfo *info = AllocArray<NumArrayInfo>(1);
     info->type = type;
     info->nDim = nDim;
     info->offset = 0;
     info->canonical = colMajor ? 0 : 1;
-    info->dims = AllocArray<int>(nDim > 0 ? nDim : 1);
-    info->pitches = AllocArray<int>(nDim > 0 ? nDim : 1);
-    memcpy(info->dims, lengths.get(), sizeof(int) * (nDim > 0 ? nDim : 0));
-    info->bufsize = bytes == 0 ? 1 : static_cast<int>(bytes);
-    if (nDim > 0) {
-        if (colMajor) {
-            info->pitches[0] = e;
-            for (int i = 1; i < nDim; i++) info->pitches[i] = info->dims[i - 1] * info->pitches[i - 1];
-        } else {
-            info->pitches[nDim - 1] = e;
-            for (int i = nDim - 2; i >= 0; i--) info->pitches[i] = info->dims[i + 1] * info->pitches[i + 1];
-        }
+    info->dims = AllocArray<int>(slots);
+    info->pitches = AllocArray<int>(slots);
+    // A negative length counts as 0.
+    for (int i = 0; i < nDim; i++) info->dims[i] = (dims && dims[i] > 0) ? dims[i] : 0;
+    int64_t bytes;
+    bool fits = ArrayByteSize(nDim, info->dims, type, &bytes);
+    // Strides in 64 bits: with an axis of length 0 among others the byte size
+    // stays small while a stride may not fit.
+    int64_t pitch = e;
+    for (int j = 0; j < nDim && fits; j++) {
+        const int i = colMajor ? j : nDim - 1 - j;
+        info->pitches[i] = static_cast<int>(pitch);
+        pitch *= info->dims[i];
+        fits = j == nDim - 1 || pitch <= INT_MAX;
     }
+    if (!fits) {
+        DeleteNumArrayInfo(info);
+        return nullptr;
+    }
+    info->bufsize = bytes == 0 ? 1 : static_cast<int>(bytes);
     return info;
 }
 
