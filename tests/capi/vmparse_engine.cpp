@@ -121,6 +121,24 @@ TEST_F(VmEngine, TokenCacheRecordsCharacterOffsets) {
     rde_tc_del(tc);
 }
 
+TEST_F(VmEngine, FourByteCharactersSplitAsTheHostDecodesThem) {
+    // Two four-byte characters then z: the offsets are where the host's own
+    // decoder stops when it walks the text with its state carried along (two
+    // surrogate halves each with a 16-bit Tcl_UniChar, one character otherwise).
+    const char text[] = "\xf0\x9f\x98\x80\xf0\x9f\x98\x81z";
+    std::vector<intptr_t> expected;
+    Tcl_UniChar ch = 0;
+    for (const char *c = text; *c; c += Tcl_UtfToUniChar(c, &ch)) expected.push_back(c - text);
+    RdeTokenCache *tc = rde_tc_new();
+    ASSERT_NE(rde_tc_append(tc, text, -1), nullptr);
+    ASSERT_EQ(rde_tc_size(tc), static_cast<int64_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(reinterpret_cast<intptr_t>(tc->off->cell[i]), expected[i]) << "character " << i;
+    }
+    EXPECT_EQ(expected.size(), sizeof(Tcl_UniChar) == 2 ? 5u : 3u);
+    rde_tc_del(tc);
+}
+
 TEST_F(VmEngine, TruncatedSequenceAtTheEndStaysInsideTheCache) {
     // The lead byte of a three-byte sequence with one continuation byte, then the end.
     Text("x\xe2\x82", 3);

@@ -79,9 +79,14 @@ inline int64_t PopInt(RdeStack *s) {
 
 void ast_node_free(void *node) { Tcl_DecrRefCount(static_cast<Tcl_Obj *>(node)); }
 
-/* Byte length of the character at s, never beyond end (the zero byte there stops a truncated sequence). */
-inline int64_t CharBytes(const char *s, const char *end) {
-    Tcl_UniChar ch;
+/*
+ * Byte length of the character at s, never beyond end (the zero byte there
+ * stops a truncated sequence).  ch carries the previous character of the
+ * walk: with 16-bit Tcl_UniChar a four-byte sequence decodes as a high
+ * surrogate of 1 byte, and only the following call, which sees that
+ * surrogate in ch, takes the other 3 bytes as its low half.
+ */
+inline int64_t CharBytes(const char *s, const char *end, Tcl_UniChar &ch) {
     int64_t n = Tcl_UtfToUniChar(s, &ch);
     if (n < 1) n = 1;
     if (n > end - s) n = end - s;
@@ -203,7 +208,8 @@ char *rde_tc_append(RdeTokenCache *tc, const char *string, int64_t len) {
     /* Decode once now, so later visits find each character by index. */
     const char *end = tc->str + start + n;
     int64_t chars = 0;
-    for (const char *c = tc->str + start; c < end; c += CharBytes(c, end)) chars++;
+    Tcl_UniChar ch = 0;
+    for (const char *c = tc->str + start; c < end; c += CharBytes(c, end, ch)) chars++;
     if (!rde_stack_reserve(tc->off, tc->off->top + chars)) {
         tc->str[start] = '\0';
         return nullptr;
@@ -215,10 +221,11 @@ char *rde_tc_append(RdeTokenCache *tc, const char *string, int64_t len) {
     RDE_RANGEOK_T(off, static_cast<int64_t>(tc->max), "off", "tc->max");
     int64_t last = static_cast<int64_t>(start + n);
     RDE_RANGEOK_T(last - 1, static_cast<int64_t>(tc->num), "off+len-1", "tc->num");
+    ch = 0;
     while (off < last) {
         RDE_RANGEOK_T(off, static_cast<int64_t>(tc->num), "off", "tc->num");
         rde_stack_push(tc->off, IntCell(off));
-        off += CharBytes(tc->str + off, end);
+        off += CharBytes(tc->str + off, end, ch);
     }
     return tc->str + start;
 }
@@ -497,7 +504,7 @@ template <int (*Pred)(int)> inline void NextClass(RdeParam *p, int64_t id) {
     rde_param_i_input_next(p, id);
     if (!p->status) return;
     RDE_RANGEOK(id, p->numstr);
-    Tcl_UniChar ch;
+    Tcl_UniChar ch = 0;
     Tcl_UtfToUniChar(p->CC, &ch);
     TestOutcome(p, Pred(ch) != 0, id);
 }
