@@ -278,6 +278,30 @@ class IteratorHolder {
     NumArrayIterator it_;
 };
 
+/*
+ * The row walk of two views of compatible shapes in lock step: their rows
+ * have the same length and the walks end together, so the i-th elements of
+ * both in row-major order are paired.  f(p, sp, q, sq, n) gets the first
+ * elements of a row of each and their strides in elements; a false result
+ * ends the walk (and is returned).
+ */
+template <typename F>
+bool WalkRowPairs(NumArrayInfo *a, NumArraySharedBuffer *abuf, NumArrayInfo *b,
+                  NumArraySharedBuffer *bbuf, F &&f) {
+    IteratorHolder ia(a, abuf), ib(b, bbuf);
+    const ptrdiff_t n = NumArrayIteratorRowLength(ia.get());
+    const ptrdiff_t sp = NumArrayIteratorRowPitchTyped(ia.get());
+    const ptrdiff_t sq = NumArrayIteratorRowPitchTyped(ib.get());
+    char *p = NumArrayIteratorDeRefPtr(ia.get());
+    char *q = NumArrayIteratorDeRefPtr(ib.get());
+    while (p && q) {
+        if (!f(p, sp, q, sq, n)) return false;
+        p = NumArrayIteratorAdvanceRow(ia.get());
+        q = NumArrayIteratorAdvanceRow(ib.get());
+    }
+    return true;
+}
+
 /* A work table of n elements from the library's allocator. */
 template <typename T> class WorkArray {
     static_assert(std::is_trivially_copyable<T>::value, "plain elements only");

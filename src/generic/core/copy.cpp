@@ -41,17 +41,12 @@ void CopyView(NumArrayInfo *srcinfo, NumArraySharedBuffer *srcbuf, NumArrayInfo 
             return;
         }
     }
-    IteratorHolder src(srcinfo, srcbuf), dst(destinfo, destbuf);
-    const int n = NumArrayIteratorRowLength(src.get());
-    const ptrdiff_t ss = NumArrayIteratorRowPitchTyped(src.get());
-    const ptrdiff_t ds = NumArrayIteratorRowPitchTyped(dst.get());
-    const char *sp = NumArrayIteratorDeRefPtr(src.get());
-    char *dp = NumArrayIteratorDeRefPtr(dst.get());
-    while (dp && sp) {
-        CopyRow(reinterpret_cast<To *>(dp), ds, reinterpret_cast<const From *>(sp), ss, n);
-        dp = NumArrayIteratorAdvanceRow(dst.get());
-        sp = NumArrayIteratorAdvanceRow(src.get());
-    }
+    WalkRowPairs(srcinfo, srcbuf, destinfo, destbuf,
+                 [](char *sp, ptrdiff_t ss, char *dp, ptrdiff_t ds, ptrdiff_t n) {
+                     CopyRow(reinterpret_cast<To *>(dp), ds, reinterpret_cast<const From *>(sp), ss,
+                             static_cast<int>(n));
+                     return true;
+                 });
 }
 
 using CopyProc = void (*)(NumArrayInfo *, NumArraySharedBuffer *, NumArrayInfo *,

@@ -170,25 +170,16 @@ template <typename Op, typename L, typename R> class BinaryLoop {
             return ApplyRow<Op, A>(out, ElementCount(a), UnitRow<L>{reinterpret_cast<const L *>(da)},
                                    UnitRow<R>{reinterpret_cast<const R *>(db)});
         }
-        IteratorHolder ia(a, abuf);
-        IteratorHolder ib(b, bbuf);
-        const ptrdiff_t n = NumArrayIteratorRowLength(ia.get());
-        const ptrdiff_t sp = NumArrayIteratorRowPitchTyped(ia.get());
-        const ptrdiff_t sq = NumArrayIteratorRowPitchTyped(ib.get());
-        char *p = NumArrayIteratorDeRefPtr(ia.get());
-        char *q = NumArrayIteratorDeRefPtr(ib.get());
-        while (p) {
+        return WalkRowPairs(a, abuf, b, bbuf,
+                            [&out](char *p, ptrdiff_t sp, char *q, ptrdiff_t sq, ptrdiff_t n) {
             const L *lp = reinterpret_cast<const L *>(p);
             const R *rp = reinterpret_cast<const R *>(q);
             const bool ok = (sp == 1 && sq == 1)
                                 ? ApplyRow<Op, A>(out, n, UnitRow<L>{lp}, UnitRow<R>{rp})
                                 : ApplyRow<Op, A>(out, n, StridedRow<L>{lp, sp}, StridedRow<R>{rp, sq});
-            if (!ok) return false;
             out += n;
-            p = NumArrayIteratorAdvanceRow(ia.get());
-            q = NumArrayIteratorAdvanceRow(ib.get());
-        }
-        return true;
+            return ok;
+        });
     }
 };
 
@@ -282,9 +273,8 @@ template <typename Op, typename T, typename V> class AssignLoop {
     }
 
     /*
-     * Compatible shapes: both walks have rows of the same length and end
-     * together, so the k-th elements of target and value in row-major order
-     * are paired.  The row length is the value's.
+     * Compatible shapes: the k-th elements of target and value in row-major
+     * order are paired.
      */
     static bool WalkBoth(NumArrayInfo *target, NumArraySharedBuffer *buf, NumArrayInfo *vinfo,
                          NumArraySharedBuffer *vbuf) {
@@ -293,22 +283,12 @@ template <typename Op, typename T, typename V> class AssignLoop {
             return Row(reinterpret_cast<T *>(buf->data + target->offset), 1, ElementCount(target),
                        UnitRow<V>{reinterpret_cast<const V *>(dv)});
         }
-        IteratorHolder it(target, buf);
-        IteratorHolder iv(vinfo, vbuf);
-        const ptrdiff_t n = NumArrayIteratorRowLength(iv.get());
-        const ptrdiff_t st = NumArrayIteratorRowPitchTyped(it.get());
-        const ptrdiff_t sv = NumArrayIteratorRowPitchTyped(iv.get());
-        char *p = NumArrayIteratorDeRefPtr(it.get());
-        const char *q = NumArrayIteratorDeRefPtr(iv.get());
-        while (p && q) {
+        return WalkRowPairs(target, buf, vinfo, vbuf,
+                            [](char *p, ptrdiff_t st, char *q, ptrdiff_t sv, ptrdiff_t n) {
             const V *vp = reinterpret_cast<const V *>(q);
-            const bool ok = sv == 1 ? Row(reinterpret_cast<T *>(p), st, n, UnitRow<V>{vp})
-                                    : Row(reinterpret_cast<T *>(p), st, n, StridedRow<V>{vp, sv});
-            if (!ok) return false;
-            p = NumArrayIteratorAdvanceRow(it.get());
-            q = NumArrayIteratorAdvanceRow(iv.get());
-        }
-        return true;
+            return sv == 1 ? Row(reinterpret_cast<T *>(p), st, n, UnitRow<V>{vp})
+                           : Row(reinterpret_cast<T *>(p), st, n, StridedRow<V>{vp, sv});
+        });
     }
 };
 
