@@ -8,6 +8,7 @@
  *	axes, which is the storage order of the canonical result.
  */
 
+#include "reduce.h"
 #include "unary_kernels.h"
 
 #include <cmath>
@@ -82,9 +83,9 @@ template <typename T, bool Max> struct ExtremeFold {
     using Acc = T;
     using Out = T;
     static Acc start(T x) { return x; }
-    static void step(Acc &acc, T x) {
-        if (Max ? x > acc : x < acc) acc = x;
-    }
+    // A select rather than a conditional store, so that a table of states
+    // can be stepped with vector compares.
+    static void step(Acc &acc, T x) { acc = (Max ? x > acc : x < acc) ? x : acc; }
     static Out finish(const Acc &acc, int) { return acc; }
 };
 template <typename T> using MaxFold = ExtremeFold<T, true>;
@@ -103,13 +104,34 @@ template <typename T> using AllFold = TruthFold<T, true>;
 template <typename T> using AnyFold = TruthFold<T, false>;
 
 /*
- * Positions handled together when the lines are not contiguous: their
- * running states stay in a table while the fold steps down the axis, so each
- * step reads a run of neighbouring elements instead of one long stride per
- * line (a whole-row stride defeats the cache once the array outgrows it).
- * Every state still sees its own line in order x0, x1, ...
+ * Positions handled together when neighbouring positions lie closer than
+ * the steps along the axis: their running states stay in a table while the
+ * fold steps down the axis, so each step reads a run of neighbouring
+ * elements instead of one long stride per line (a whole-row stride defeats
+ * the cache once the array outgrows it).  Every state still sees its own
+ * line in order x0, x1, ...
  */
 constexpr int kBlock = 1024;
+
+/*
+ * Lines folded side by side when each line is the closer run: one step of a
+ * fold waits for the one before it on the same line, so K independent lines
+ * keep the arithmetic units busy while each still takes its elements in
+ * order.
+ */
+constexpr int kLines = 8;
+
+/* Folds the K lines that start at p, p + s, ..., p + (K-1) s; q is the step along the axis. */
+template <typename F, int K, typename T>
+void FoldLines(const T *p, ptrdiff_t s, ptrdiff_t q, int N, typename F::Out *out) {
+    typename F::Acc acc[K];
+    for (int k = 0; k < K; k++) acc[k] = F::start(p[k * s]);
+    for (int j = 1; j < N; j++) {
+        const T *x = p + j * q;
+        for (int k = 0; k < K; k++) F::step(acc[k], x[k * s]);
+    }
+    for (int k = 0; k < K; k++) out[k] = F::finish(acc[k], N);
+}
 
 /*
  * Folds the lines that start at the n positions p[0], p[s], ... (one row of
@@ -120,13 +142,12 @@ constexpr int kBlock = 1024;
 template <typename F, typename T>
 void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int N, typename F::Acc *acc,
              typename F::Out *out) {
-    if (q == 1 || q == -1 || n == 1) {
-        for (int i = 0; i < n; i++) {
-            const T *line = p + i * s;
-            typename F::Acc state = F::start(line[0]);
-            for (int j = 1; j < N; j++) F::step(state, line[j * q]);
-            out[i] = F::finish(state, N);
-        }
+    if (n == 1 || (q < 0 ? -q : q) < (s < 0 ? -s : s)) {
+        int i = 0;
+        for (; i + kLines <= n; i += kLines) FoldLines<F, kLines>(p + i * s, s, q, N, out + i);
+        if (n - i >= 4) FoldLines<F, 4>(p + i * s, s, q, N, out + i), i += 4;
+        if (n - i >= 2) FoldLines<F, 2>(p + i * s, s, q, N, out + i), i += 2;
+        if (n - i >= 1) FoldLines<F, 1>(p + i * s, s, q, N, out + i);
         return;
     }
     for (int b = 0; b < n; b += kBlock) {
@@ -145,7 +166,19 @@ void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int N, typename F::Acc
     }
 }
 
-template <template <typename> class Fold>
+/*
+ * The plain walk: one position at a time in row-major order of the other
+ * axes, each line folded alone.  Kept as the authority the grouped walk is
+ * tested against.
+ */
+template <typename F, typename T>
+void FoldEachLine(NumArrayIterator *it, ptrdiff_t q, int N, typename F::Out *out) {
+    for (; !NumArrayIteratorFinished(it); NumArrayIteratorAdvance(it)) {
+        FoldLines<F, 1>(reinterpret_cast<const T *>(NumArrayIteratorDeRefPtr(it)), 0, q, N, out++);
+    }
+}
+
+template <template <typename> class Fold, bool Grouped>
 int ReduceCmd(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
     if (objc != 2 && objc != 3) {
         Tcl_WrongNumArgs(interp, 1, objv, "numarray ?axis?");
@@ -197,12 +230,16 @@ int ReduceCmd(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
             NumArrayInfoSlice1Axis(nullptr, starts.get(), axis, 0, 0, 1);
             const int N = info->dims[axis];
             const ptrdiff_t q = info->pitches[axis] / static_cast<int>(sizeof(T));
-            WorkArray<typename F::Acc> acc(kBlock);
             IteratorHolder it(starts.get(), BufferOf(objv[1]));
-            ForEachRow<T>(it.get(), [&](const T *p, int n, ptrdiff_t s) {
-                FoldRow<F>(p, n, s, q, N, acc.get(), out);
-                out += n;
-            });
+            if (!Grouped) {
+                FoldEachLine<F, T>(it.get(), q, N, out);
+            } else {
+                WorkArray<typename F::Acc> acc(kBlock);
+                ForEachRow<T>(it.get(), [&](const T *p, int n, ptrdiff_t s) {
+                    FoldRow<F>(p, n, s, q, N, acc.get(), out);
+                    out += n;
+                });
+            }
             Tcl_SetObjResult(interp, result);
             return TCL_OK;
         }
@@ -212,7 +249,7 @@ int ReduceCmd(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
 } // namespace
 
 #define MORLIX_REDUCE_CMD(name, Fold) \
-    MORLIX_CMD(name) { return ReduceCmd<Fold>(interp, objc, objv); }
+    MORLIX_CMD(name) { return ReduceCmd<Fold, true>(interp, objc, objv); }
 
 extern "C" {
 
@@ -226,3 +263,28 @@ MORLIX_REDUCE_CMD(NumArrayAllCmd, AllFold)
 MORLIX_REDUCE_CMD(NumArrayAnyCmd, AnyFold)
 
 } // extern "C"
+
+namespace morlix {
+namespace elementwise {
+
+namespace {
+template <template <typename> class Fold>
+int LineByLine(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+    return ReduceCmd<Fold, false>(interp, objc, objv);
+}
+} // namespace
+
+const ReductionProcs reductionProcs[] = {
+    {"sum", NumArraySumCmd, LineByLine<SumFold>},
+    {"mean", NumArrayMeanCmd, LineByLine<MeanFold>},
+    {"std", NumArrayStdCmd, LineByLine<SampleStdFold>},
+    {"std1", NumArrayStd1Cmd, LineByLine<PopulationStdFold>},
+    {"axismin", NumArrayAxisMinCmd, LineByLine<MinFold>},
+    {"axismax", NumArrayAxisMaxCmd, LineByLine<MaxFold>},
+    {"all", NumArrayAllCmd, LineByLine<AllFold>},
+    {"any", NumArrayAnyCmd, LineByLine<AnyFold>},
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace elementwise
+} // namespace morlix
