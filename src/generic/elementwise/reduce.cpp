@@ -137,7 +137,8 @@ void FoldLines(const T *p, ptrdiff_t s, ptrdiff_t q, int N, typename F::Out *out
  * Folds the lines that start at the n positions p[0], p[s], ... (one row of
  * the walk over the restricted layout); q is the stride along the axis in
  * elements, N the length of the axis, acc a table of kBlock states.  Results
- * go to out, sequentially.
+ * go to out, sequentially.  Of the two runs, along the lines and across the
+ * positions, the one closer in storage is read as the inner one.
  */
 template <typename F, typename T>
 void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int N, typename F::Acc *acc,
