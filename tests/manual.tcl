@@ -6,7 +6,8 @@ set docdir [file join [file dirname [file dirname [file normalize [info script]]
 
 # Reads a doctools source the way the formatter does (markup commands in
 # brackets, plain text untouched) and returns a dict with the methods named
-# by [call [cmd numarray] [method ...]] and the texts of the [example] blocks.
+# by [call [cmd numarray] [method ...]], the terms of [def ...] and the texts
+# of the [example] blocks.
 proc readManual {file} {
     set f [open $file]
     set text [read $f]
@@ -15,6 +16,7 @@ proc readManual {file} {
     $i eval {
         set ::calls {}
         set ::examples {}
+        set ::defs {}
         proc unknown {args} {return [join [lrange $args 1 end] " "]}
         proc comment {args} {return ""}
         proc call {args} {
@@ -22,13 +24,15 @@ proc readManual {file} {
             return ""
         }
         proc example {text} {lappend ::examples $text; return ""}
+        proc def {text} {lappend ::defs $text; return ""}
         foreach c {cmd method arg const term emph package fun type var sectref} {
             proc $c {args} {return [join $args " "]}
         }
         proc opt {args} {return "?[join $args { }]?"}
     }
     $i eval [list subst -novariables -nobackslashes $text]
-    set result [dict create calls [$i eval {set ::calls}] examples [$i eval {set ::examples}]]
+    set result [dict create calls [$i eval {set ::calls}] examples [$i eval {set ::examples}] \
+                    defs [$i eval {set ::defs}]]
     interp delete $i
     return $result
 }
