@@ -2,7 +2,9 @@
 #   make demo     build and run examples/demo.tcl
 #   make test     build and run every test, then the Tcl suite under ASan+UBSan
 #   make bench    build and run the benchmarks
-#   make install  install into $(DESTDIR)$(PREFIX)/lib/tcltk/morlix0.1
+#   make doc      render the manual (doc/*.man) into build/doc/man and build/doc/html
+#   make install  install into $(DESTDIR)$(PREFIX)/lib/tcltk/morlix0.1, the header
+#                 into include/ and the manual pages into share/man
 PREFIX ?= /usr/local
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -10,7 +12,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 TCLSH ?= tclsh
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test test-main asan bench install prereqs test-prereqs clean
+.PHONY: all build demo doc test test-main asan bench install prereqs test-prereqs clean
 
 all: build
 
@@ -29,8 +31,14 @@ build: prereqs $(BUILD)/CMakeCache.txt
 demo: build
 	cd $(CURDIR) && $(TCLSH) examples/demo.tcl
 
+# Configures again so that a dtplite installed after the first configure is found.
+doc: prereqs $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) > /dev/null
+	cmake --build $(BUILD) --target doc
+
 test-main: test-prereqs $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
+	@if command -v dtplite > /dev/null 2>&1; then $(MAKE) --no-print-directory doc; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt:

@@ -24,6 +24,7 @@ need tcl command -v tclsh
 need tcl-dev have_file /usr/include/tcl/tcl.h /usr/include/tcl8.6/tcl.h /usr/include/tcl.h
 need tcl-dev libdir_has 'libtclstub*.a'
 need liblapack-dev libdir_has 'liblapack.so'
+need tcllib command -v dtplite    # renders the manual (make doc, make install)
 if [ "$what" = test ]; then
     need libgtest-dev libdir_has 'libgtest.a'
 fi
