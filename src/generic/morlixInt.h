@@ -111,6 +111,8 @@ inline int ConvertToNumArray(Tcl_Interp *interp, Tcl_Obj *obj) {
  * Layouts and storage may be taken only after this.
  */
 int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b);
+/* The same for n words (the operands of a command that takes many). */
+int ConvertAll(Tcl_Interp *interp, int n, Tcl_Obj *const *objs);
 
 /* The empty array: one axis of length 0. */
 inline bool IsEmpty(const NumArrayInfo *info) { return info->nDim == 1 && info->dims[0] == 0; }
