@@ -28,6 +28,16 @@ int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr);
  */
 int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out);
 
+/*
+ * The reader of complex elements: a text that the int or the double reader
+ * accepts is the same number as in an int or double array (017 is 15, a NaN
+ * is accepted whatever it holds); other texts go to the complex reader.
+ */
+int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out);
+
+/* The array parser as specified, without the text scanner (the authority the scanner is tested against). */
+int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj);
+
 namespace morlix {
 
 /*
