@@ -142,8 +142,7 @@ int ReadAllLeaves(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, c
 
 } // namespace
 
-/* Makes the storage and layout the value's representation; its string form stays. */
-static void InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info) {
+void morlix::InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info) {
     if (obj->typePtr && obj->typePtr->freeIntRepProc) obj->typePtr->freeIntRepProc(obj);
     obj->internalRep.twoPtrValue.ptr1 = buf;
     NumArraySharedBufferIncrRefcount(buf);
@@ -270,6 +269,9 @@ int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj) {
 }
 
 static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
+    // A value built by list commands has no text yet: its list walk is cheaper
+    // than making one.
+    if (!IsNumArray(obj) && ScanNumArrayText(obj)) return TCL_OK;
     return ParseNumArraySpecified(interp, obj);
 }
 
