@@ -24,14 +24,20 @@ inline bool IsListSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <=
 inline bool IsDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 /* An upper bound of the element count: the runs of bytes that are neither white space nor braces. */
+inline unsigned char IsSeparator(unsigned char c) {
+    return (c == ' ') | (static_cast<unsigned char>(c - '\t') < 5) | (c == '{') | (c == '}');
+}
 size_t CountWords(const unsigned char *s, size_t n) {
-    size_t count = 0;
-    unsigned prev = 0;
-    for (size_t i = 0; i < n; i++) {
-        const unsigned char c = s[i];
-        const unsigned word = !(IsListSpace(c) || c == '{' || c == '}');
-        count += word & ~prev;
-        prev = word;
+    // Bitwise tests on each byte and its predecessor, summed in bytes over
+    // blocks of 255, so that the loop vectorises.
+    if (n == 0) return 0;
+    size_t count = IsSeparator(s[0]) ^ 1u;
+    for (size_t i = 1; i < n;) {
+        const size_t m = n - i < 255 ? n - i : 255;
+        unsigned char block = 0;
+        for (size_t j = 0; j < m; j++) block += IsSeparator(s[i + j - 1]) & (IsSeparator(s[i + j]) ^ 1u);
+        count += block;
+        i += m;
     }
     return count;
 }
@@ -58,8 +64,8 @@ class Scanner {
         if (q == end_) return depth == 0;
         return IsListSpace(*q) || (*q == '}' && depth > 0);
     }
-    bool Leaf(const unsigned char *a, const unsigned char *b, int depth);
-    bool Number(const unsigned char *a, const unsigned char *b);
+    const unsigned char *Leaf(const unsigned char *a, int depth);
+    const unsigned char *Number(const unsigned char *a);
     bool CloseList(int depth);
 
     const unsigned char *p_;
@@ -74,24 +80,24 @@ class Scanner {
 };
 
 /*
- * One number, as the host's readers give it: an integer within the signed
- * 64-bit range, or a decimal fraction or exponent form, correctly rounded.
- * Leading zeros (octal), other bases, integers beyond 64 bits, forms without
- * a digit before or after the point, and texts that round to an infinity or
- * to zero are left to the host's readers.
+ * One number from a, as the host's readers give it: an integer within the
+ * signed 64-bit range, or a decimal form with a point or an exponent,
+ * correctly rounded (the host reads every form std::from_chars does, with
+ * the same value).  Returns the end of the number, or null for what is left
+ * to the host: integers with a leading zero (octal), other bases, integers
+ * beyond 64 bits, Inf and NaN, and texts that round to an infinity or to zero.
  */
-bool Scanner::Number(const unsigned char *a, const unsigned char *b) {
+const unsigned char *Scanner::Number(const unsigned char *a) {
     const unsigned char *q = a;
     bool neg = false;
     if (*q == '+' || *q == '-') neg = *q++ == '-';
     const unsigned char *digits = q;
     uint64_t u = 0;
-    while (q < b && IsDigit(*q)) u = u * 10 + (*q++ - '0');
+    while (q < end_ && IsDigit(*q)) u = u * 10 + (*q++ - '0');
     const ptrdiff_t nDigits = q - digits;
-    if (nDigits == 0 || (nDigits > 1 && *digits == '0')) return false;
-    if (q == b) {
-        if (nDigits > 19) return false;
-        if (u > (neg ? uint64_t{1} << 63 : static_cast<uint64_t>(INT64_MAX))) return false;
+    if (q == end_ || IsListSpace(*q) || *q == '}') {
+        if (nDigits == 0 || nDigits > 19 || (nDigits > 1 && *digits == '0')) return nullptr;
+        if (u > (neg ? uint64_t{1} << 63 : static_cast<uint64_t>(INT64_MAX))) return nullptr;
         const NaWideInt v = static_cast<NaWideInt>(neg ? 0 - u : u);
         if (double_) {
             const double d = static_cast<double>(v);
@@ -99,25 +105,13 @@ bool Scanner::Number(const unsigned char *a, const unsigned char *b) {
         } else {
             out_[nOut_++] = v;
         }
-        return true;
+        return q;
     }
-    if (*q == '.') {
-        const unsigned char *frac = ++q;
-        while (q < b && IsDigit(*q)) q++;
-        if (q == frac) return false;
-    }
-    if (q < b && (*q == 'e' || *q == 'E')) {
-        q++;
-        if (q < b && (*q == '+' || *q == '-')) q++;
-        const unsigned char *exp = q;
-        while (q < b && IsDigit(*q)) q++;
-        if (q == exp) return false;
-    }
-    if (q != b) return false;
+    if (*q != '.' && *q != 'e' && *q != 'E') return nullptr;
     const char *from = reinterpret_cast<const char *>(*a == '+' ? a + 1 : a);
     double d;
-    const std::from_chars_result r = std::from_chars(from, reinterpret_cast<const char *>(b), d);
-    if (r.ec != std::errc() || r.ptr != reinterpret_cast<const char *>(b)) return false;
+    const std::from_chars_result r = std::from_chars(from, reinterpret_cast<const char *>(end_), d);
+    if (r.ec != std::errc()) return nullptr;
     if (!double_) {
         // The integers read so far become doubles, as a second attempt would read them.
         for (size_t i = 0; i < nOut_; i++) {
@@ -127,7 +121,7 @@ bool Scanner::Number(const unsigned char *a, const unsigned char *b) {
         double_ = true;
     }
     memcpy(&out_[nOut_++], &d, sizeof d);
-    return true;
+    return reinterpret_cast<const unsigned char *>(r.ptr);
 }
 
 /*
@@ -136,16 +130,16 @@ bool Scanner::Number(const unsigned char *a, const unsigned char *b) {
  * last axis is read as a list as deep as the remaining axes, which gives the
  * same number when all of them have length 1.
  */
-bool Scanner::Leaf(const unsigned char *a, const unsigned char *b, int depth) {
+const unsigned char *Scanner::Leaf(const unsigned char *a, int depth) {
     counts_[depth]++;
     if (nDim_ < 0) {
         nDim_ = depth + 1;
     } else if (depth + 1 < nDim_) {
         for (int k = depth + 1; k < nDim_; k++) {
-            if (!known_[k] || dims_[k] != 1) return false;
+            if (!known_[k] || dims_[k] != 1) return nullptr;
         }
     }
-    return Number(a, b);
+    return Number(a);
 }
 
 /* The end of a list at the given depth: the first one at a depth gives its axis length. */
@@ -174,22 +168,21 @@ bool Scanner::Run() {
             continue;
         }
         if (c == '{') {
-            // Braces around one number and white space are a leaf: the
-            // readers take the white space.  Anything else is a list.
+            // Braces around one word and white space are a leaf (the readers
+            // take the white space); anything else is a list.
             const unsigned char *q = p_ + 1;
             while (q < end_ && IsListSpace(*q)) q++;
             const unsigned char *a = q;
             while (q < end_ && !IsListSpace(*q) && *q != '{' && *q != '}') q++;
             const unsigned char *b = q;
             while (q < end_ && IsListSpace(*q)) q++;
-            if (q == end_) return false;
-            if (*q == '}' && b > a) {
-                if (!Leaf(a, b, depth)) return false;
+            if (q == end_ || (*q == '}' && b == a)) return false;  // unclosed, or an empty list
+            if (*q == '}') {
+                if (Leaf(a, depth) != b) return false;
                 p_ = q + 1;
                 if (!AtSeparator(p_, depth)) return false;
                 continue;
             }
-            if (*q == '}') return false;  // an empty list
             counts_[depth]++;
             depth++;
             if (depth >= (nDim_ < 0 ? kMaxAxes : nDim_)) return false;
@@ -197,12 +190,8 @@ bool Scanner::Run() {
             p_++;
             continue;
         }
-        const unsigned char *a = p_;
-        while (p_ < end_ && !IsListSpace(*p_) && *p_ != '}') {
-            if (*p_ == '{') return false;
-            p_++;
-        }
-        if (!AtSeparator(p_, depth) || !Leaf(a, p_, depth)) return false;
+        p_ = Leaf(p_, depth);
+        if (!p_ || !AtSeparator(p_, depth)) return false;
     }
     if (nDim_ < 0) return false;
     int64_t total = 1;
