@@ -73,7 +73,9 @@ class TextGen {
 
     void Leaf(std::string &s) {
         const std::string n = Number();
-        switch (Pick(12)) {
+        unsigned form = Pick(12);
+        if (form == 2 && !noisy_ && Pick(8)) form = 4;  // {{n}} is a list where a leaf belongs
+        switch (form) {
         case 0: s += "{" + n + "}"; break;
         case 1: s += "{" + Space(true) + n + Space(true) + "}"; break;
         case 2: s += "{{" + n + "}}"; break;
@@ -124,7 +126,8 @@ class TextGen {
 
     std::string Double() {
         char buf[64];
-        switch (noisy_ || Pick(2) ? Pick(12) : 5) {
+        const unsigned form = Pick(12);
+        switch (form == 2 && !noisy_ ? 5 : form) {  // the named forms are mostly for the list walk
         case 0: {
             // Any double at all (and so Inf and NaN), in shortest and longest forms.
             uint64_t bits = rng_();

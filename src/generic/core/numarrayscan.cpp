@@ -23,10 +23,11 @@ namespace {
 inline bool IsListSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool IsDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
-/* An upper bound of the element count: the runs of bytes that are neither white space nor braces. */
 inline unsigned char IsSeparator(unsigned char c) {
     return (c == ' ') | (static_cast<unsigned char>(c - '\t') < 5) | (c == '{') | (c == '}');
 }
+
+/* An upper bound of the element count: the runs of bytes that are neither white space nor braces. */
 size_t CountWords(const unsigned char *s, size_t n) {
     // Bitwise tests on each byte and its predecessor, summed in bytes over
     // blocks of 255, so that the loop vectorises.
