@@ -74,7 +74,7 @@ double ParseOnce(const std::string &text, bool listWalk, bool *ok) {
     Tcl_Obj *obj = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
     Tcl_IncrRefCount(obj);
     const double t0 = Now();
-    const int code = listWalk ? ParseNumArraySpecified(interp, obj)
+    const int code = listWalk ? ParseNumArrayListWalk(interp, obj)
                               : Tcl_ConvertToType(interp, obj, &NumArrayTclType);
     const double t = Now() - t0;
     *ok = code == TCL_OK;
@@ -112,7 +112,7 @@ long ParsePeakBytes(size_t n, size_t row, bool doubles, bool listWalk) {
         FILE *f = fopen("/proc/self/clear_refs", "w");
         if (f && fputs("5", f) >= 0 && fclose(f) == 0) {
             const long before = StatusKb("VmRSS");
-            listWalk ? ParseNumArraySpecified(interp, obj) : Tcl_ConvertToType(interp, obj, &NumArrayTclType);
+            listWalk ? ParseNumArrayListWalk(interp, obj) : Tcl_ConvertToType(interp, obj, &NumArrayTclType);
             extra = (StatusKb("VmHWM") - before) * 1024;
         }
         _exit(write(fds[1], &extra, sizeof extra) == sizeof extra ? 0 : 1);

@@ -35,8 +35,8 @@ int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out);
  */
 int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out);
 
-/* The array parser's list walk: the authority that the text scanner is tested against. */
-int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj);
+/* The array parser by the list walk alone: the authority that the text scanner is tested against. */
+int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj);
 
 /*
  * The text scanner for arrays of plain decimal numbers: 1 when it read the

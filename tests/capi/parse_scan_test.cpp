@@ -230,7 +230,7 @@ TEST_F(ParseScanTest, ScannerAgreesWithListWalkOnRandomTexts) {
         const std::string text = gen.Text();
         Text walk(text), conv(text), scan(text);
         Tcl_ResetResult(interp_);
-        const std::string want = Outcome(interp_, walk.get(), ParseNumArraySpecified(interp_, walk.get()));
+        const std::string want = Outcome(interp_, walk.get(), ParseNumArrayListWalk(interp_, walk.get()));
         Tcl_ResetResult(interp_);
         const std::string got =
             Outcome(interp_, conv.get(), Tcl_ConvertToType(interp_, conv.get(), &NumArrayTclType));
