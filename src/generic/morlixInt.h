@@ -28,6 +28,23 @@ int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr);
  */
 int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out);
 
+/*
+ * The reader of complex elements: a text that the int or the double reader
+ * accepts is the same number as in an int or double array (017 is 15, a NaN
+ * is accepted whatever it holds); other texts go to the complex reader.
+ */
+int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out);
+
+/* The array parser by the list walk alone: the authority that the text scanner is tested against. */
+int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj);
+
+/*
+ * The text scanner for arrays of plain decimal numbers: 1 when it read the
+ * value's string form into an array representation, 0 (value unchanged) when
+ * the list walk must decide.
+ */
+int ScanNumArrayText(Tcl_Obj *obj);
+
 namespace morlix {
 
 /*
@@ -84,6 +101,9 @@ NumArraySharedBuffer *NewSharedBufferOrError(Tcl_Interp *interp, int size);
  * out of memory).  The value's reference count is 0.
  */
 Tcl_Obj *NewArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType type);
+
+/* Makes storage (counted once more) and layout the value's representation; its string form stays. */
+void InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info);
 
 /* Internal representation of a "NumArray" value. */
 inline NumArraySharedBuffer *BufferOf(Tcl_Obj *obj) {
