@@ -39,7 +39,7 @@ static inline void Copy24(char *to, const char *from) { memcpy(to, from, 24); }
 
 /*
  * Fixed notation of nDigits digits (at most 17) with the point after point of
- * them: digits is readable for 24 bytes, out writable for 40.
+ * them: digits is readable for 32 bytes, out writable for 34.
  */
 static inline char *PutFixed(char *p, const char *digits, int nDigits, int point) {
     if (point <= 0) {
@@ -64,24 +64,26 @@ static inline char *PutFixed(char *p, const char *digits, int nDigits, int point
     return p;
 }
 
+/* The digits in the host's layout: the same room as PutFixed. */
+static inline char *PutLaidOut(char *p, const char *digits, int nDigits, int point) {
+    if (!ExponentForm(point)) return PutFixed(p, digits, nDigits, point);
+    *p++ = digits[0];
+    if (nDigits > 1) {
+        *p++ = '.';
+        Copy24(p, digits + 1);
+        p += nDigits - 1;
+    }
+    *p++ = 'e';
+    return PutExponent(p, point - 1);
+}
+
 size_t LayOutDouble(char *out, bool negative, const char *digits, int nDigits, int point) {
     char padded[40] = {};
     memcpy(padded, digits, static_cast<size_t>(nDigits));
     char text[kDoubleWriteRoom];
     char *p = text;
     if (negative) *p++ = '-';
-    if (ExponentForm(point)) {
-        *p++ = padded[0];
-        if (nDigits > 1) {
-            *p++ = '.';
-            memcpy(p, padded + 1, static_cast<size_t>(nDigits - 1));
-            p += nDigits - 1;
-        }
-        *p++ = 'e';
-        p = PutExponent(p, point - 1);
-    } else {
-        p = PutFixed(p, padded, nDigits, point);
-    }
+    p = PutLaidOut(p, padded, nDigits, point);
     memcpy(out, text, static_cast<size_t>(p - text));
     return static_cast<size_t>(p - text);
 }
@@ -130,21 +132,12 @@ size_t WriteShortestDouble(char *out, double v) {
     int exp10 = e[2] - '0';
     for (const char *q = e + 3; q < end; q++) exp10 = exp10 * 10 + (*q - '0');
     if (e[1] == '-') exp10 = -exp10;
+    // The digits side by side: the first one moves onto the point.
+    const int nDigits = e == sci + 1 ? 1 : static_cast<int>(e - sci) - 1;
+    sci[1] = sci[0];
     char *p = out;
     if (negative) *p++ = '-';
-    if (ExponentForm(exp10 + 1)) {
-        // The digits and their point stand as the host writes them.
-        Copy24(p, sci);
-        p += e - sci;
-        *p++ = 'e';
-        p = PutExponent(p, exp10);
-    } else {
-        // The digits side by side: the first one moves onto the point.
-        const int nDigits = e == sci + 1 ? 1 : static_cast<int>(e - sci) - 1;
-        sci[1] = sci[0];
-        p = PutFixed(p, sci + 1, nDigits, exp10 + 1);
-    }
-    return static_cast<size_t>(p - out);
+    return static_cast<size_t>(PutLaidOut(p, sci + 1, nDigits, exp10 + 1) - out);
 }
 
 size_t DoubleWriter::WriteHost(char *out, double v) {
