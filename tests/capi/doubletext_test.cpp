@@ -157,7 +157,6 @@ class DoubleText : public MorlixTest {};
 // always come back from their digits through LayOutDouble: same layout.
 TEST_F(DoubleText, ShortestInTheHostsLayout) {
     Precision p(interp_, 0);
-    size_t hostWrong = 0, hostLonger = 0;
     for (double v : Samples(11, 200000)) {
         const std::string own = Shortest(v), host = Host(v);
         ASSERT_LE(own.size(), morlix::kDoubleTextMax);
@@ -172,22 +171,16 @@ TEST_F(DoubleText, ShortestInTheHostsLayout) {
                   host);
         ASSERT_TRUE(ReadsBack(own, v)) << own;
         ASSERT_FALSE(ShorterExists(v, static_cast<int>(o.digits.size()))) << own;
-        if (own == host) continue;
-        SCOPED_TRACE(own + " host " + host);
-        if (!ReadsBack(host, v)) {
-            hostWrong++;
-        } else {
-            ASSERT_LT(o.digits.size(), h.digits.size());
-            hostLonger++;
+        if (own != host && ReadsBack(host, v)) {
+            ASSERT_LT(o.digits.size(), h.digits.size()) << own << " host " << host;
         }
     }
-    std::printf("host text wrong for %zu samples, longer than needed for %zu\n", hostWrong, hostLonger);
 }
 
 TEST_F(DoubleText, KnownTexts) {
     Precision p(interp_, 0);
     struct { double v; const char *text; } cases[] = {
-        {1.0, "1.0"}, {-2.5, "-2.5"}, {0.1, "0.1"}, {100.0, "100.0"}, {0.0001, "0.0001"},
+        {1.0, "1.0"}, {-2.5, "-2.5"}, {0.1, "0.1"}, {0.1 + 0.2, "0.30000000000000004"}, {100.0, "100.0"}, {0.0001, "0.0001"},
         {1e-5, "1e-5"}, {1.25e-5, "1.25e-5"}, {1e16, "10000000000000000.0"},
         {1.2345678901234567e16, "12345678901234568.0"}, {1e17, "1e+17"},
         {1.5e300, "1.5e+300"}, {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"},

@@ -145,13 +145,19 @@ size_t DoubleWriter::WriteHost(char *out, double v) {
     return strlen(out);
 }
 
-// The host writes 1e-5 as 1e-05 at every precision but its default one.
-DoubleWriter::DoubleWriter() {
-    const double probe = 1e-5;
-    char host[TCL_DOUBLE_SPACE], own[kDoubleWriteRoom];
-    const size_t n = WriteShortestDouble(own, probe);
-    shortest_ = WriteHost(host, probe) == n && memcmp(host, own, n) == 0;
+// Whether the host prints v as the given text.
+static bool HostWrites(double v, const char *text) {
+    char host[TCL_DOUBLE_SPACE];
+    Tcl_PrintDouble(nullptr, v, host);
+    return strcmp(host, text) == 0;
 }
+
+// Precisions 1 to 16 give fewer digits than the 17 of the first probe, 17
+// gives more than the one of the second.  (The host tells its default
+// precision apart also by 1e-5 printing as 1e-5, not 1e-05, but it takes
+// twice as long for that number as for both probes.)
+DoubleWriter::DoubleWriter()
+    : shortest_(HostWrites(0.1, "0.1") && HostWrites(0.30000000000000004, "0.30000000000000004")) {}
 
 size_t DoubleWriter::WriteComplex(char *out, NumArray_Complex c) const {
     size_t n = Write(out, c.re);
