@@ -152,10 +152,11 @@ static bool HostWrites(double v, const char *text) {
     return strcmp(host, text) == 0;
 }
 
-// Precisions 1 to 16 give fewer digits than the 17 of the first probe, 17
-// gives more than the one of the second.  (The host tells its default
-// precision apart also by 1e-5 printing as 1e-5, not 1e-05, but it takes
-// twice as long for that number as for both probes.)
+// Asking the host's printer reads its precision as the host does (it keeps
+// one per thread).  Precision 17 writes 0.1 with more digits than its one,
+// precisions 1 to 16 write the second probe with fewer than its 17.  (1e-5
+// alone would tell the default precision apart, as 1e-5 and not 1e-05, but
+// the host takes twice as long for it as for both probes.)
 DoubleWriter::DoubleWriter()
     : shortest_(HostWrites(0.1, "0.1") && HostWrites(0.30000000000000004, "0.30000000000000004")) {}
 
