@@ -8,6 +8,7 @@
  */
 
 #include "morlixInt.h"
+#include "doubletext.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -44,11 +45,11 @@ static void dupComplexInternalRep(Tcl_Obj *src, Tcl_Obj *dup) {
 }
 
 static void updateStringOfComplex(Tcl_Obj *obj) {
-    char buf[NUMARRAY_COMPLEX_SPACE];
-    NumArray_PrintComplex(buf, *ComplexOf(obj));
-    size_t len = strlen(buf);
+    char buf[kComplexWriteRoom];
+    size_t len = DoubleWriter().WriteComplex(buf, *ComplexOf(obj));
     obj->bytes = static_cast<char *>(ckalloc(len + 1));
-    memcpy(obj->bytes, buf, len + 1);
+    memcpy(obj->bytes, buf, len);
+    obj->bytes[len] = '\0';
     obj->length = static_cast<int>(len);
 }
 
@@ -126,15 +127,7 @@ MORLIX_EXPORT int NumArray_ParseComplex(Tcl_Interp *interp, const char *s, NumAr
 }
 
 MORLIX_EXPORT void NumArray_PrintComplex(char *buf, NumArray_Complex c) {
-    char t[TCL_DOUBLE_SPACE];
-    Tcl_PrintDouble(nullptr, c.re, buf);
-    Tcl_PrintDouble(nullptr, c.im, t);
-    char *p = buf + strlen(buf);
-    if (t[0] != '+' && t[0] != '-') *p++ = '+';
-    size_t n = strlen(t);
-    memcpy(p, t, n);
-    p[n] = 'i';
-    p[n + 1] = '\0';
+    PrintComplex(buf, c);
 }
 
 static const double kHalfPi = 1.5707963267948966;

@@ -7,6 +7,7 @@
  */
 
 #include "morlixInt.h"
+#include "doubletext.h"
 
 using namespace morlix;
 
@@ -288,10 +289,17 @@ class TextBuffer {
     }
     void Commit(size_t n) { len_ += n; }
     void Put(char c) { *Reserve(1) = c; len_++; }
+    void Unput() { len_--; }
     char Last() const { return len_ ? buf_[len_ - 1] : '\0'; }
     size_t Length() const { return len_; }
     void HandTo(Tcl_Obj *obj) {
         if (len_ > static_cast<size_t>(INT_MAX)) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
+        // The capacity was a bound; a tail of more than half the text is given
+        // back.  A smaller one stays: a block that shrinks is not reused for
+        // the next string of the same size, whose pages are then new.
+        if (cap_ - len_ > 4096 && cap_ - len_ > len_ / 2) {
+            if (void *q = attemptckrealloc(buf_, static_cast<unsigned>(len_ + 1))) buf_ = static_cast<char *>(q);
+        }
         buf_[len_] = '\0';
         obj->bytes = buf_;
         obj->length = static_cast<int>(len_);
@@ -324,27 +332,66 @@ inline size_t FormatInt(char *out, NaWideInt v) {
     return len;
 }
 
-template <typename T> size_t FormatElement(char *out, const char *p);
-template <> size_t FormatElement<NaWideInt>(char *out, const char *p) {
-    NaWideInt v;
-    memcpy(&v, p, sizeof v);
-    return FormatInt(out, v);
-}
-template <> size_t FormatElement<double>(char *out, const char *p) {
-    double v;
-    memcpy(&v, p, sizeof v);
-    Tcl_PrintDouble(nullptr, v, out);
-    return strlen(out);
-}
-template <> size_t FormatElement<NumArray_Complex>(char *out, const char *p) {
-    NumArray_Complex v;
-    memcpy(&v, p, sizeof v);
-    NumArray_PrintComplex(out, v);
-    return strlen(out);
+/*
+ * The text of one element: at most TextMax() bytes, written into writeRoom
+ * bytes of room (the writers use a little more than they keep).
+ */
+template <typename T> struct ElementText;
+template <> struct ElementText<NaWideInt> {
+    static constexpr size_t writeRoom = 24;
+    size_t TextMax() const { return 20; }
+    size_t operator()(char *out, const char *p) const {
+        NaWideInt v;
+        memcpy(&v, p, sizeof v);
+        return FormatInt(out, v);
+    }
+};
+template <> struct ElementText<double> {
+    static constexpr size_t writeRoom = kDoubleWriteRoom;
+    DoubleWriter writer;
+    size_t TextMax() const { return writer.Shortest() ? kDoubleTextMax : TCL_DOUBLE_SPACE - 1; }
+    size_t operator()(char *out, const char *p) const {
+        double v;
+        memcpy(&v, p, sizeof v);
+        return writer.Write(out, v);
+    }
+};
+template <> struct ElementText<NumArray_Complex> {
+    static constexpr size_t writeRoom = kComplexWriteRoom;
+    DoubleWriter writer;
+    size_t TextMax() const {
+        return 2 + 2 * (writer.Shortest() ? kDoubleTextMax : TCL_DOUBLE_SPACE - 1);
+    }
+    size_t operator()(char *out, const char *p) const {
+        NumArray_Complex v;
+        memcpy(&v, p, sizeof v);
+        return writer.WriteComplex(out, v);
+    }
+};
+
+/*
+ * A bound of the string form's length, so that one buffer holds it: every
+ * element at its longest with a separator, per sublist two braces and a
+ * separator, and the writers' room.  The counts are those of a layout whose
+ * bytes fit INT_MAX; a bound beyond it is cut there (the buffer then grows
+ * if it has to).
+ */
+template <typename T> size_t TextBound(const NumArrayInfo *info, const ElementText<T> &format) {
+    uint64_t elements = 1, sublists = 0;
+    for (int k = 0; k < info->nDim; k++) {
+        if (k > 0) sublists += elements;
+        elements *= static_cast<uint64_t>(info->dims[k]);
+    }
+    uint64_t bound = elements * (format.TextMax() + 1) + 3 * sublists + ElementText<T>::writeRoom;
+    return bound > static_cast<uint64_t>(INT_MAX) + 1 ? static_cast<size_t>(INT_MAX) + 1
+                                                     : static_cast<size_t>(bound);
 }
 
 /* The nested list of the view, in its own index order (strides applied). */
-template <typename T> void PrintArray(const NumArrayInfo *info, const char *base, TextBuffer &text) {
+template <typename T> void PrintArray(const NumArrayInfo *info, const char *base, Tcl_Obj *obj) {
+    const ElementText<T> format{};
+    const size_t textMax = format.TextMax();
+    TextBuffer text(TextBound<T>(info, format));
     const int nDim = info->nDim;
     const int last = nDim - 1;
     WorkArray<int> counters(nDim);
@@ -358,16 +405,37 @@ template <typename T> void PrintArray(const NumArrayInfo *info, const char *base
     auto separate = [&text]() {
         if (text.Length() && text.Last() != '{') text.Put(' ');
     };
+    const int rowLength = info->dims[last];
+    const ptrdiff_t rowPitch = info->pitches[last];
+    // Room is asked for a block of elements at a time, not for each one.
+    const int block = 1024;
     for (;;) {
         for (int k = last; k >= 1 && counters[k] == 0; k--) {
             separate();
             text.Put('{');
         }
         separate();
-        char *out = text.Reserve(NUMARRAY_COMPLEX_SPACE + TCL_DOUBLE_SPACE);
-        text.Commit(FormatElement<T>(out, ptrs[last]));
-        int k = last;
+        const char *src = ptrs[last];
+        for (int j = 0; j < rowLength; j += block) {
+            const int m = rowLength - j < block ? rowLength - j : block;
+            char *start = text.Reserve(static_cast<size_t>(m) * (textMax + 1) +
+                                       ElementText<T>::writeRoom);
+            char *out = start;
+            for (int i = 0; i < m; i++) {
+                out += format(out, src);
+                *out++ = ' ';
+                src += rowPitch;
+            }
+            text.Commit(static_cast<size_t>(out - start));
+        }
+        text.Unput();  // the space after the row's last element
+        int k = last - 1;
         for (;;) {
+            if (k < 0) {
+                text.HandTo(obj);
+                return;
+            }
+            text.Put('}');
             counters[k]++;
             ptrs[k] += info->pitches[k];
             if (counters[k] < info->dims[k]) {
@@ -375,8 +443,6 @@ template <typename T> void PrintArray(const NumArrayInfo *info, const char *base
                 break;
             }
             counters[k] = 0;
-            if (k == 0) return;
-            text.Put('}');
             k--;
         }
     }
@@ -393,9 +459,7 @@ static void UpdateStringOfNumArray(Tcl_Obj *obj) {
         return;
     }
     const char *base = BufferOf(obj)->data + info->offset;
-    TextBuffer text(static_cast<size_t>(ElementCount(info)) * (info->type == NumArray_TypeComplex ? 12 : 5));
-    DispatchType(info->type, [&](auto tag) { PrintArray<decltype(tag)>(info, base, text); });
-    text.HandTo(obj);
+    DispatchType(info->type, [&](auto tag) { PrintArray<decltype(tag)>(info, base, obj); });
 }
 
 static void DupNumArrayInternalRep(Tcl_Obj *src, Tcl_Obj *dup) {

@@ -1,0 +1,64 @@
+/*
+ * doubletext.h --
+ *
+ *	The text of doubles in string forms.  At the host's default precision
+ *	the digits are the shortest that read back to the same double, laid out
+ *	as the host lays out its own; at any other precision the host prints.
+ */
+
+#ifndef MORLIX_DOUBLETEXT_H
+#define MORLIX_DOUBLETEXT_H
+
+#include "morlix.h"
+
+#include <cstddef>
+
+namespace morlix {
+
+/* The longest text of a double, and the room a writer may use beyond it. */
+constexpr size_t kDoubleTextMax = 24;
+constexpr size_t kDoubleWriteRoom = 48;
+constexpr size_t kComplexWriteRoom = 2 * kDoubleWriteRoom;
+static_assert(TCL_DOUBLE_SPACE <= kDoubleWriteRoom, "the host's printer needs its room");
+
+/*
+ * Writes the text of v at the host's default precision, without a zero byte,
+ * and returns its length (at most kDoubleTextMax); out has kDoubleWriteRoom
+ * bytes of room.
+ */
+size_t WriteShortestDouble(char *out, double v);
+
+/*
+ * The host's layout of a finite nonzero number given by its decimal digits
+ * (at most 17): value = 0.d1d2...dn x 10^point, no leading or trailing zeros.
+ * Writes only the text.
+ */
+size_t LayOutDouble(char *out, bool negative, const char *digits, int nDigits, int point);
+
+/*
+ * How doubles are written now.  The precision setting belongs to the host
+ * (and may change between any two commands), so it is asked once per writer:
+ * make one per string form, not one per element.
+ */
+class DoubleWriter {
+  public:
+    DoubleWriter();
+    // Writes v at out, which has kDoubleWriteRoom bytes of room; no zero byte.
+    size_t Write(char *out, double v) const {
+        return shortest_ ? WriteShortestDouble(out, v) : WriteHost(out, v);
+    }
+    // The complex text form: kComplexWriteRoom bytes of room; no zero byte.
+    size_t WriteComplex(char *out, NumArray_Complex c) const;
+    bool Shortest() const { return shortest_; }
+
+  private:
+    static size_t WriteHost(char *out, double v);
+    bool shortest_;
+};
+
+/* The complex text form with its zero byte into a buffer of NUMARRAY_COMPLEX_SPACE. */
+void PrintComplex(char *buf, NumArray_Complex c);
+
+} // namespace morlix
+
+#endif
