@@ -10,6 +10,8 @@
 
 #include "morlix.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <climits>
 #include <cstdint>
@@ -333,6 +335,35 @@ template <typename T> class AttemptArray {
   private:
     T *p_;
 };
+
+/*
+ * Complex quotient a / b as a * conj(b) / |b|^2, every product and sum
+ * rounded on its own.  Only where |b|^2 or a numerator part overflows or
+ * underflows (finite a, finite non-zero b) does MendComplexQuotient redo the
+ * quotient from copies scaled by powers of two, so every other quotient keeps
+ * the plain formula's bits and (x, y) / (0, 0) stays (NaN, NaN).
+ */
+bool MendComplexQuotient(NumArray_Complex a, NumArray_Complex b, NumArray_Complex *q);
+
+/* n = p*q + r*s (or minus) neither overflowed nor lost itself below DBL_MIN;
+ * a zero made of zero factors is exact. */
+inline bool SoundNumerator(double n, double p, double q, double r, double s) {
+    return std::isfinite(n) && (std::fabs(n) >= DBL_MIN || ((p == 0 || q == 0) && (r == 0 || s == 0)));
+}
+
+/* d = |b|^2, nr and ni the numerator parts of a / b. */
+inline bool PlainQuotientSound(NumArray_Complex a, NumArray_Complex b, double d, double nr, double ni) {
+    return d >= DBL_MIN && d <= DBL_MAX && SoundNumerator(nr, a.re, b.re, a.im, b.im) &&
+           SoundNumerator(ni, a.im, b.re, a.re, b.im);
+}
+
+inline NumArray_Complex ComplexQuotient(NumArray_Complex a, NumArray_Complex b) {
+    const double d = b.re * b.re + b.im * b.im;
+    const double nr = a.re * b.re + a.im * b.im, ni = a.im * b.re - a.re * b.im;
+    NumArray_Complex q{nr / d, ni / d};
+    if (!PlainQuotientSound(a, b, d, nr, ni)) MendComplexQuotient(a, b, &q);
+    return q;
+}
 
 } // namespace morlix
 

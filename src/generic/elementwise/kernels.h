@@ -55,11 +55,8 @@ inline NumArray_Complex CSub(NumArray_Complex a, NumArray_Complex b) {
 inline NumArray_Complex CMul(NumArray_Complex a, NumArray_Complex b) {
     return NumArray_Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
-/* No scaling against overflow and no test for a zero divisor: 1/(0,0) is (NaN, NaN). */
-inline NumArray_Complex CDiv(NumArray_Complex a, NumArray_Complex b) {
-    double d = b.re * b.re + b.im * b.im;
-    return NumArray_Complex{(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
-}
+/* No test for a zero divisor: 1/(0,0) is (NaN, NaN). */
+inline NumArray_Complex CDiv(NumArray_Complex a, NumArray_Complex b) { return ComplexQuotient(a, b); }
 
 /* ---- Type selection ---- */
 
