@@ -348,20 +348,28 @@ bool MendComplexQuotient(NumArray_Complex a, NumArray_Complex b, NumArray_Comple
 /* n = p*q + r*s (or minus) neither overflowed nor lost itself below DBL_MIN;
  * a zero made of zero factors is exact. */
 inline bool SoundNumerator(double n, double p, double q, double r, double s) {
-    return std::isfinite(n) && (std::fabs(n) >= DBL_MIN || ((p == 0 || q == 0) && (r == 0 || s == 0)));
+    const double m = std::fabs(n);  // a NaN fails both tests
+    return (m <= DBL_MAX) & ((m >= DBL_MIN) | (((p == 0) | (q == 0)) & ((r == 0) | (s == 0))));
 }
 
-/* d = |b|^2, nr and ni the numerator parts of a / b. */
-inline bool PlainQuotientSound(NumArray_Complex a, NumArray_Complex b, double d, double nr, double ni) {
-    return d >= DBL_MIN && d <= DBL_MAX && SoundNumerator(nr, a.re, b.re, a.im, b.im) &&
-           SoundNumerator(ni, a.im, b.re, a.re, b.im);
+/*
+ * The plain quotient a / b; adds a positive count to unsound where it needs
+ * the fallback.  A count of doubles, not a flag, so that rows of quotients
+ * still vectorise.
+ */
+inline NumArray_Complex PlainComplexQuotient(NumArray_Complex a, NumArray_Complex b, double &unsound) {
+    const double d = b.re * b.re + b.im * b.im;
+    const double nr = a.re * b.re + a.im * b.im, ni = a.im * b.re - a.re * b.im;
+    const bool sound = (d >= DBL_MIN) & (d <= DBL_MAX) & SoundNumerator(nr, a.re, b.re, a.im, b.im) &
+                       SoundNumerator(ni, a.im, b.re, a.re, b.im);
+    unsound += sound ? 0.0 : 1.0;
+    return NumArray_Complex{nr / d, ni / d};
 }
 
 inline NumArray_Complex ComplexQuotient(NumArray_Complex a, NumArray_Complex b) {
-    const double d = b.re * b.re + b.im * b.im;
-    const double nr = a.re * b.re + a.im * b.im, ni = a.im * b.re - a.re * b.im;
-    NumArray_Complex q{nr / d, ni / d};
-    if (!PlainQuotientSound(a, b, d, nr, ni)) MendComplexQuotient(a, b, &q);
+    double unsound = 0.0;
+    NumArray_Complex q = PlainComplexQuotient(a, b, unsound);
+    if (unsound != 0.0) MendComplexQuotient(a, b, &q);
     return q;
 }
 

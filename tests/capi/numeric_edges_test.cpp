@@ -241,10 +241,11 @@ TEST(ComplexEdges, InverseFunctionsOfLargeArgumentsAreAccurate) {
     }
 }
 
-// Ordinary arguments: random parts of magnitude 1e-4 to 300, each sign.
-std::vector<Cx> OrdinaryArguments(unsigned seed, int count) {
+// Ordinary arguments: random parts of magnitude 1e-4 to 300 (or 10^lo to
+// 10^hi), each sign.
+std::vector<Cx> OrdinaryArguments(unsigned seed, int count, double lo = -4, double hi = std::log10(300.0)) {
     std::mt19937_64 gen(seed);
-    std::uniform_real_distribution<double> expo(-4, std::log10(300.0)), coin(0, 1);
+    std::uniform_real_distribution<double> expo(lo, hi), coin(0, 1);
     std::vector<Cx> v = {{0, 0},   {1, 0},    {-1, 0},  {0, 1},   {0, -1},  {2, 0},
                          {0.5, 0}, {-2, -0.0}, {1, 1},  {3, -4},  {-0.0, 2}, {0.25, -0.0}};
     for (int i = 0; i < count; i++) {
@@ -260,6 +261,19 @@ TEST(ComplexEdges, OrdinaryArgumentsKeepTheFormulasBits) {
         int failures = 0;
         for (Cx z : args) {
             Cx got = f.ours(z), want = f.formula(z);
+            if (!(SameBits(got.re, want.re) && SameBits(got.im, want.im)) && failures++ < 5) {
+                ADD_FAILURE() << f.name << Show(z) << " gives " << Show(got) << ", formula " << Show(want);
+            }
+        }
+        EXPECT_EQ(failures, 0) << f.name;
+    }
+    // Wider magnitudes, wherever the formula itself gives two finite parts.
+    const std::vector<Cx> wide = OrdinaryArguments(2, 3000, -150, 150);
+    for (const Function &f : kFunctions) {
+        int failures = 0;
+        for (Cx z : wide) {
+            Cx got = f.ours(z), want = f.formula(z);
+            if (!(std::isfinite(want.re) && std::isfinite(want.im))) continue;
             if (!(SameBits(got.re, want.re) && SameBits(got.im, want.im)) && failures++ < 5) {
                 ADD_FAILURE() << f.name << Show(z) << " gives " << Show(got) << ", formula " << Show(want);
             }

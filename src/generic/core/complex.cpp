@@ -324,6 +324,9 @@ MORLIX_EXPORT NumArray_Complex NumArray_ComplexAtan(NumArray_Complex z) {
         // |z| > 1e153: num / den = 1 + 4y / |z|^2, whose log is that tiny ratio.
         double h = hypot(x * 0.5, y * 0.5);
         im = 0.25 * ((y / h) / h);
+    } else if ((num < DBL_MIN || den < DBL_MIN) && Finite(z)) {
+        // z within 1e-154 of i or -i: the squared distance underflowed, its log does not.
+        im = 0.5 * (LogAbs(x, y + 1) - LogAbs(x, y - 1));
     }
     return C(re, im);
 }

@@ -74,8 +74,9 @@ template <> struct Field<NumArray_Complex> {
     static C NegDiv(C s, C d) {
         C p = CMulConj(s, d);
         double q = CAbs2(d);
-        C r{p.re / q, p.im / q};
-        if (!PlainQuotientSound(s, d, q, p.re, p.im) && MendComplexQuotient(s, d, &r)) return C{-r.re, -r.im};
+        double unsound = 0.0;
+        C r = PlainComplexQuotient(s, d, unsound);
+        if (unsound != 0.0 && MendComplexQuotient(s, d, &r)) return C{-r.re, -r.im};
         return C{-p.re / q, -p.im / q};
     }
     static C Axpy(C f, C x, C y) {
