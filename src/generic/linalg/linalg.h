@@ -1,9 +1,7 @@
 /*
  * linalg.h --
  *
- *	Pieces share * that the QR code is written once.  Complex division is the
- * x*conj(d)/|d|^2 form, scaled only where |d|^2 or the numerator would
- * overflow or underflow. by the linear algebra commands: complex arithmetic in
+ *	Pieces shared by the linear algebra commands: complex arithmetic in
  *	the exact forms the decompositions are defined with, operand
  *	conversion, column-major result values and attempt-allocated work
  *	tables.  Internal to the library.
@@ -41,8 +39,9 @@ inline double CAbs2(NumArray_Complex d) { return d.re * d.re + d.im * d.im; }
 
 /*
  * Real and complex arithmetic of the Householder solvers under one name, so
- * that the QR code is written once.  Complex division is the unscaled
- * x*conj(d)/|d|^2 form.
+ * that the QR code is written once.  Complex division is the
+ * x*conj(d)/|d|^2 form, scaled only where |d|^2 or the numerator would
+ * overflow or underflow.
  */
 template <typename T> struct Field;
 
@@ -72,11 +71,12 @@ template <> struct Field<NumArray_Complex> {
     static C ConjMul(C a, C b) { return CConjMul(a, b); }
     static C Div(C x, C d) { return ComplexQuotient(x, d); }
     static C NegDiv(C s, C d) {
-        C p = CMulConj(s, d);
-        double q = CAbs2(d);
         double unsound = 0.0;
         C r = PlainComplexQuotient(s, d, unsound);
         if (unsound != 0.0 && MendComplexQuotient(s, d, &r)) return C{-r.re, -r.im};
+        // -p / q as written: the bits of -(p / q), a NaN's sign apart.
+        C p = CMulConj(s, d);
+        double q = CAbs2(d);
         return C{-p.re / q, -p.im / q};
     }
     static C Axpy(C f, C x, C y) {
