@@ -55,11 +55,20 @@ inline NumArray_Complex CSub(NumArray_Complex a, NumArray_Complex b) {
 inline NumArray_Complex CMul(NumArray_Complex a, NumArray_Complex b) {
     return NumArray_Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
-/* No scaling against overflow and no test for a zero divisor: 1/(0,0) is (NaN, NaN). */
-inline NumArray_Complex CDiv(NumArray_Complex a, NumArray_Complex b) {
-    double d = b.re * b.re + b.im * b.im;
-    return NumArray_Complex{(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
-}
+/* No test for a zero divisor: 1/(0,0) is (NaN, NaN). */
+inline NumArray_Complex CDiv(NumArray_Complex a, NumArray_Complex b) { return ComplexQuotient(a, b); }
+
+/*
+ * Operators with a rare range fallback (the complex quotient) also give
+ * plain(x, y, unsound), the element without it, counting in unsound the
+ * elements that need it: the loops compute a row plainly, so that it
+ * vectorises, and only a row with such an element again through f.
+ */
+template <typename Op, typename A, typename = void> struct HasPlainForm : std::false_type {};
+template <typename Op, typename A>
+struct HasPlainForm<Op, A, std::void_t<decltype(Op::plain(std::declval<A>(), std::declval<A>(),
+                                                           std::declval<double &>()))>>
+    : std::true_type {};
 
 /* ---- Type selection ---- */
 
@@ -126,6 +135,9 @@ struct RdivideOp : InWiderType {
     static NaWideInt f(NaWideInt l, NaWideInt r) { return IntQuotient(l, r); }
     static double f(double l, double r) { return l / r; }
     static NumArray_Complex f(NumArray_Complex l, NumArray_Complex r) { return CDiv(l, r); }
+    static NumArray_Complex plain(NumArray_Complex l, NumArray_Complex r, double &unsound) {
+        return PlainComplexQuotient(l, r, unsound);
+    }
 };
 
 /* Right divided by left: the left element is the divisor. */
@@ -135,6 +147,9 @@ struct LdivideOp : InWiderType {
     static NaWideInt f(NaWideInt l, NaWideInt r) { return IntQuotient(r, l); }
     static double f(double l, double r) { return r / l; }
     static NumArray_Complex f(NumArray_Complex l, NumArray_Complex r) { return CDiv(r, l); }
+    static NumArray_Complex plain(NumArray_Complex l, NumArray_Complex r, double &unsound) {
+        return PlainComplexQuotient(r, l, unsound);
+    }
 };
 
 struct ReminderOp : InWiderType {

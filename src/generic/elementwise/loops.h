@@ -77,6 +77,11 @@ class NewValueHolder {
  */
 template <typename Op, typename A, typename Out, typename GL, typename GR>
 inline bool ApplyRow(Out *__restrict out, ptrdiff_t n, GL l, GR r) {
+    if constexpr (HasPlainForm<Op, A>::value) {
+        double unsound = 0.0;
+        for (ptrdiff_t i = 0; i < n; i++) out[i] = Op::plain(Widen<A>(l(i)), Widen<A>(r(i)), unsound);
+        if (unsound == 0.0) return true;
+    }
     for (ptrdiff_t i = 0; i < n; i++) {
         const A x = Widen<A>(l(i));
         const A y = Widen<A>(r(i));
@@ -224,6 +229,15 @@ template <typename T> struct StridedSlots {
  */
 template <typename Op, typename T, typename Slots, typename G>
 inline bool AssignRow(Slots t, ptrdiff_t n, G s) {
+    if constexpr (HasPlainForm<Op, T>::value) {
+        // In place, the row is first only tested: a replaced element could not be redone.
+        double unsound = 0.0;
+        for (ptrdiff_t i = 0; i < n; i++) (void)Op::plain(t(i), Widen<T>(s(i)), unsound);
+        if (unsound == 0.0) {
+            for (ptrdiff_t i = 0; i < n; i++) t(i) = Op::plain(t(i), Widen<T>(s(i)), unsound);
+            return true;
+        }
+    }
     for (ptrdiff_t i = 0; i < n; i++) {
         T &x = t(i);
         const T y = Widen<T>(s(i));

@@ -39,8 +39,9 @@ inline double CAbs2(NumArray_Complex d) { return d.re * d.re + d.im * d.im; }
 
 /*
  * Real and complex arithmetic of the Householder solvers under one name, so
- * that the QR code is written once.  Complex division is the unscaled
- * x*conj(d)/|d|^2 form.
+ * that the QR code is written once.  Complex division is the
+ * x*conj(d)/|d|^2 form, scaled only where |d|^2 or the numerator would
+ * overflow or underflow.
  */
 template <typename T> struct Field;
 
@@ -56,6 +57,8 @@ template <> struct Field<double> {
     /* f*x + y */
     static double Axpy(double f, double x, double y) { return f * x + y; }
     static double Abs2(double x) { return x * x; }
+    static double MaxPart(double x) { return std::fabs(x); }
+    static double Scaled(double x, int k) { return std::scalbn(x, k); }
     static double Neg(double x) { return -x; }
 };
 
@@ -66,12 +69,12 @@ template <> struct Field<NumArray_Complex> {
     static C Sub(C a, C b) { return C{a.re - b.re, a.im - b.im}; }
     static C Mul(C a, C b) { return CMul(a, b); }
     static C ConjMul(C a, C b) { return CConjMul(a, b); }
-    static C Div(C x, C d) {
-        C p = CMulConj(x, d);
-        double q = CAbs2(d);
-        return C{p.re / q, p.im / q};
-    }
+    static C Div(C x, C d) { return ComplexQuotient(x, d); }
     static C NegDiv(C s, C d) {
+        double unsound = 0.0;
+        C r = PlainComplexQuotient(s, d, unsound);
+        if (unsound != 0.0 && MendComplexQuotient(s, d, &r)) return C{-r.re, -r.im};
+        // -p / q as written: the bits of -(p / q), a NaN's sign apart.
         C p = CMulConj(s, d);
         double q = CAbs2(d);
         return C{-p.re / q, -p.im / q};
@@ -81,6 +84,8 @@ template <> struct Field<NumArray_Complex> {
         return C{p.re + y.re, p.im + y.im};
     }
     static double Abs2(C x) { return CAbs2(x); }
+    static double MaxPart(C x) { return std::fmax(std::fabs(x.re), std::fabs(x.im)); }
+    static C Scaled(C x, int k) { return C{std::scalbn(x.re, k), std::scalbn(x.im, k)}; }
     static C Neg(C x) { return C{-x.re, -x.im}; }
 };
 
@@ -98,6 +103,16 @@ Tcl_Obj *NewColMajArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArr
 NumArrayInfo *MatrixInfo(Tcl_Interp *interp, Tcl_Obj *obj);
 
 using FreshObj = NewObjHolder;
+
+/* No NaN and no infinity among count elements. */
+inline bool IsFinite(double x) { return std::isfinite(x); }
+inline bool IsFinite(NumArray_Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+template <typename T> bool AllFinite(const T *p, int64_t count) {
+    for (int64_t i = 0; i < count; i++) {
+        if (!IsFinite(p[i])) return false;
+    }
+    return true;
+}
 
 /* Elements of an array value that holds its storage alone (a fresh one). */
 template <typename T> inline T *ElementsOf(Tcl_Obj *obj) {

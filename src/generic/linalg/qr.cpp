@@ -53,6 +53,26 @@ template <typename T> struct ColMajor {
     T &operator()(ptrdiff_t i, ptrdiff_t j) const { return p[i + j * m]; }
 };
 
+/*
+ * sqrt of the sum of squares down column k from row k, added in order of
+ * the rows.  Where that sum overflows or underflows (some element beyond
+ * 1e154, or all below 1e-154), the column is summed again scaled by a power
+ * of two; a zero column, and one holding an infinity, keep the plain sum.
+ */
+template <typename T> double ColumnNorm(const ColMajor<T> &QR, int k, int m) {
+    using F = Field<T>;
+    double sum = 0.0;
+    for (int i = k; i < m; i++) sum = sum + F::Abs2(QR(i, k));
+    if (!(std::isinf(sum) || sum < DBL_MIN)) return std::sqrt(sum);
+    double big = 0.0;
+    for (int i = k; i < m; i++) big = std::fmax(big, F::MaxPart(QR(i, k)));
+    if (big == 0.0 || !std::isfinite(big)) return std::sqrt(sum);
+    const int e = std::ilogb(big);
+    double scaled = 0.0;
+    for (int i = k; i < m; i++) scaled = scaled + F::Abs2(F::Scaled(QR(i, k), -e));
+    return std::scalbn(std::sqrt(scaled), e);
+}
+
 template <typename T>
 int Decompose(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **qrPtr, Tcl_Obj **rdiagPtr) {
     using F = Field<T>;
@@ -77,9 +97,7 @@ int Decompose(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj **qrPtr, Tcl_Obj **rd
     const ColMajor<T> QR{ElementsOf<T>(qr), m};
     T *rdiag = ElementsOf<T>(rdiagObj);
     for (int k = 0; k < n; k++) {
-        double nrm = 0.0;
-        for (int i = k; i < m; i++) nrm = nrm + F::Abs2(QR(i, k));
-        nrm = std::sqrt(nrm);
+        const double nrm = ColumnNorm(QR, k, m);
         if (nrm != 0.0) {  // a NaN is not zero
             const T alpha = QRKind<T>::Alpha(QR(k, k), nrm);
             for (int i = k; i < m; i++) QR(i, k) = F::Div(QR(i, k), alpha);

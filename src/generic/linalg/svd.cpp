@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <cmath>
 
 using namespace morlix;
 using namespace morlix::linalg;
@@ -88,12 +88,6 @@ int CallGesdd<NumArray_Complex>(int m, int n, NumArray_Complex *a, double *s, Nu
     return info;
 }
 
-template <typename T> T NaNElement();
-template <> double NaNElement<double>() { return std::numeric_limits<double>::quiet_NaN(); }
-template <> NumArray_Complex NaNElement<NumArray_Complex>() {
-    return NumArray_Complex{NaNElement<double>(), NaNElement<double>()};
-}
-
 template <typename T> int Svd(Tcl_Interp *interp, Tcl_Obj *matrix, int m, int n) {
     const NumArrayType code = ElemTraits<T>::code;
     const int mn = std::min(m, n);
@@ -117,6 +111,12 @@ template <typename T> int Svd(Tcl_Interp *interp, Tcl_Obj *matrix, int m, int n)
     FreshObj s(NewArrayObj(interp, 1, &mn, NumArray_TypeDouble));
     if (!s.get()) return TCL_ERROR;
     if (NumArrayObjCopy(interp, matrix, a) != TCL_OK) return TCL_ERROR;
+    // LAPACK gives no answer for these: it refuses a NaN and turns an
+    // infinity into NaN factors.
+    if (!AllFinite(ElementsOf<T>(a), static_cast<int64_t>(m) * n)) {
+        SetStatic(interp, "matrix contains NaN or infinite elements");
+        return TCL_ERROR;
+    }
 
     AttemptArray<T> work(ws.lwork);
     AttemptArray<int> iwork(ws.liwork);
@@ -125,16 +125,17 @@ template <typename T> int Svd(Tcl_Interp *interp, Tcl_Obj *matrix, int m, int n)
         SetStatic(interp, kNoMemoryMsg);
         return TCL_ERROR;
     }
-    // A failed iteration leaves the arrays as LAPACK left them.  A refused
-    // argument (a NaN element is refused that way) leaves them unwritten:
-    // their fresh storage would show stale heap contents, so they read NaN.
     const int info = CallGesdd<T>(m, n, ElementsOf<T>(a), ElementsOf<double>(s), ElementsOf<T>(u),
                                   ElementsOf<T>(vt), work.get(), static_cast<int>(ws.lwork),
                                   rwork.get(), iwork.get());
+    if (info > 0) {
+        SetStatic(interp, "SVD did not converge");
+        return TCL_ERROR;
+    }
     if (info < 0) {
-        std::fill_n(ElementsOf<double>(s), mn, NaNElement<double>());
-        std::fill_n(ElementsOf<T>(u), static_cast<size_t>(m) * m, NaNElement<T>());
-        std::fill_n(ElementsOf<T>(vt), static_cast<size_t>(n) * n, NaNElement<T>());
+        // Our arguments are valid by construction; xerbla_ has named the one refused.
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("LAPACK refused argument %d of the SVD", -info));
+        return TCL_ERROR;
     }
 
     Tcl_Obj *list = Tcl_NewListObj(0, nullptr);

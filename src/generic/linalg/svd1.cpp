@@ -290,12 +290,11 @@ MORLIX_EXPORT int SVDecomposition(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj *
         return TCL_ERROR;
     }
     const RowMajor A{ElementsOf<double>(a), n};
-    // A NaN or an infinity would keep the iteration from ever converging.
-    for (int64_t i = 0, count = static_cast<int64_t>(m) * n; i < count; i++) {
-        if (!std::isfinite(A.p[i])) {
-            SetStatic(interp, "matrix contains NaN or infinite elements");
-            return TCL_ERROR;
-        }
+    // With two or more values, a NaN or an infinity would keep the iteration
+    // from ever converging; a single value comes out at once.
+    if (n >= 2 && !AllFinite(A.p, static_cast<int64_t>(m) * n)) {
+        SetStatic(interp, "matrix contains NaN or infinite elements");
+        return TCL_ERROR;
     }
     // The accumulation of U and V is defined for m >= n only.
     if ((uPtr || vPtr) && m < n) {
