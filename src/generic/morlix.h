@@ -8,7 +8,7 @@
  *
  *	A client extension includes this header, calls Tcl_InitStubs and then
  *	Morlix_InitStubs (after `package require morlix` has loaded the library
- *	into some interpreter of the process), and links against libmorlix.
+ *	into the same interpreter), and links against libmorlix.
  */
 
 #ifndef MORLIX_H
@@ -113,7 +113,10 @@ extern MORLIX_EXPORT const char *NumArray_typename[4];
 /* ---- Package ---- */
 
 MORLIX_EXPORT int Morlix_Init(Tcl_Interp *interp);
-/* Binds MorlixNumArrayObjType; returns "0.1", or NULL when the type is not registered. */
+/*
+ * Binds MorlixNumArrayObjType; returns "0.1", or NULL with a message in interp
+ * when the package was not loaded into interp (or the type is not registered).
+ */
 MORLIX_EXPORT const char *Morlix_InitStubs(Tcl_Interp *interp, const char *version, int exact);
 MORLIX_EXPORT int Vmparser_Init(Tcl_Interp *interp);
 

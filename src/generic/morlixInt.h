@@ -28,6 +28,16 @@ int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr);
  */
 int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out);
 
+/*
+ * The reader of complex elements: a text that the int or the double reader
+ * accepts is the same number as in an int or double array (017 is 15, a NaN
+ * is accepted whatever it holds); other texts go to the complex reader.
+ */
+int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out);
+
+/* The array parser as specified, without the text scanner (the authority the scanner is tested against). */
+int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj);
+
 namespace morlix {
 
 /*
@@ -111,6 +121,8 @@ inline int ConvertToNumArray(Tcl_Interp *interp, Tcl_Obj *obj) {
  * Layouts and storage may be taken only after this.
  */
 int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b);
+/* The same for n words (the operands of a command that takes many). */
+int ConvertAll(Tcl_Interp *interp, int n, Tcl_Obj *const *objs);
 
 /* The empty array: one axis of length 0. */
 inline bool IsEmpty(const NumArrayInfo *info) { return info->nDim == 1 && info->dims[0] == 0; }

@@ -203,11 +203,17 @@ int FastOpCmd(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[], FastOp op) {
     }
     VarValue var;
     target = var.Unshare(target);
-    if (NumArrayEnsureWriteable(target) != 0) return SetError(interp, kNoMemoryMsg);
-    const NumArrayInfo *t = InfoOf(target), *s = InfoOf(source);
+    // Both storages are used from their starts in storage order, which is
+    // the element order only for a canonical layout: a view (transposed,
+    // reversed, a slice of larger storage) first gets canonical storage of
+    // its own holding its elements.
+    const NumArrayInfo *t = InfoOf(target);
+    const int made = t->canonical && t->offset == 0 ? NumArrayEnsureWriteable(target)
+                                                   : NumArrayUnshareBuffer(target);
+    if (made != 0) return SetError(interp, kNoMemoryMsg);
+    t = InfoOf(target);
+    const NumArrayInfo *s = InfoOf(source);
     if (t->bufsize != s->bufsize) return SetError(interp, "Internal error");
-    // Both storages from their starts, in storage order: the target's own
-    // layout decides only how the result is seen.
     char *dst = BufferOf(target)->data;
     const char *src = BufferOf(source)->data;
     if (op == FastOp::Copy) {

@@ -96,17 +96,26 @@ template <typename T> T WidenValue(const NumArrayValue &v) {
 namespace morlix {
 
 /*
- * Reading one word can convert the other's value away when it is one of its
- * list elements (numarray + $x [list $x] reads $x as a number), so both are
- * converted until both hold arrays.  A value cannot contain itself, so this
- * ends (in practice after one more conversion of the first).
+ * Reading one word can convert another's value away when it is one of its
+ * list elements (numarray + $x [list $x] reads $x as a number), so all are
+ * converted until all hold arrays.  A value cannot contain itself, so this
+ * ends (in practice after one more round).
  */
-int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b) {
-    while (!IsNumArray(a) || !IsNumArray(b)) {
-        if (ConvertToNumArray(interp, a) != TCL_OK) return TCL_ERROR;
-        if (ConvertToNumArray(interp, b) != TCL_OK) return TCL_ERROR;
+int ConvertAll(Tcl_Interp *interp, int n, Tcl_Obj *const *objs) {
+    for (bool done = false; !done;) {
+        done = true;
+        for (int i = 0; i < n; i++) {
+            if (IsNumArray(objs[i])) continue;
+            done = false;
+            if (ConvertToNumArray(interp, objs[i]) != TCL_OK) return TCL_ERROR;
+        }
     }
     return TCL_OK;
+}
+
+int ConvertPair(Tcl_Interp *interp, Tcl_Obj *a, Tcl_Obj *b) {
+    Tcl_Obj *const pair[2] = {a, b};
+    return ConvertAll(interp, 2, pair);
 }
 } // namespace morlix
 

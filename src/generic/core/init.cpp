@@ -8,6 +8,8 @@
 
 #include "morlixInt.h"
 
+#include <mutex>
+
 extern "C" {
 MORLIX_EXPORT const Tcl_ObjType *MorlixNumArrayObjType = nullptr;
 MORLIX_EXPORT const Tcl_ObjType *tclListType = nullptr;
@@ -120,21 +122,48 @@ const CmdRow implementationMap[] = {
 
 const char kNamespace[] = "::numarray";
 
+/*
+ * The process-wide part of start-up: the binding to the host's stub table
+ * and the exported type pointers.  Interpreters of other threads may load
+ * the package at the same time while commands already read the pointers,
+ * so they are written once, under this lock; every later load takes the
+ * lock too, which orders those writes before its own commands.
+ */
+std::mutex gStartLock;
+bool gStubsBound = false;  // guarded by gStartLock
+bool gTypesSet = false;    // guarded by gStartLock
+
+/* Binds the stub table through the first interpreter; later ones only check the host's version. */
+int BindStubsLocked(Tcl_Interp *interp) {
+    if (gStubsBound) return Tcl_PkgRequireEx(interp, "Tcl", "8.5", 0, nullptr) ? TCL_OK : TCL_ERROR;
+    if (Tcl_InitStubs(interp, "8.5", 0) == nullptr) return TCL_ERROR;
+    gStubsBound = true;
+    return TCL_OK;
+}
+
+int StartProcess(Tcl_Interp *interp) {
+    std::lock_guard<std::mutex> hold(gStartLock);
+    if (BindStubsLocked(interp) != TCL_OK) return TCL_ERROR;
+    if (!gTypesSet) {
+        // The readers compare value types against these: they must be set
+        // before any command can run (a pure string has a null type).
+        tclListType = Tcl_GetObjType("list");
+        tclDoubleType = Tcl_GetObjType("double");
+        tclIntType = Tcl_GetObjType("int");
+        MorlixNumArrayObjType = &NumArrayTclType;
+        // The host's type table is process-wide: one registration serves every interpreter.
+        Tcl_RegisterObjType(&NumArrayTclType);
+        gTypesSet = true;
+    }
+    return TCL_OK;
+}
+
 } // namespace
 
 extern "C" MORLIX_EXPORT int Morlix_Init(Tcl_Interp *interp) {
     if (interp == nullptr) return TCL_ERROR;
-    if (Tcl_InitStubs(interp, "8.5", 0) == nullptr) return TCL_ERROR;
+    if (StartProcess(interp) != TCL_OK) return TCL_ERROR;
     Tcl_PkgProvideEx(interp, "morlix", "0.1", nullptr);
-
-    // The readers compare value types against these: they must be set before
-    // any command can run (a pure string has a null type).
-    tclListType = Tcl_GetObjType("list");
-    tclDoubleType = Tcl_GetObjType("double");
-    tclIntType = Tcl_GetObjType("int");
-
-    MorlixNumArrayObjType = &NumArrayTclType;
-    Tcl_RegisterObjType(&NumArrayTclType);
 
     Tcl_Namespace *ns = Tcl_CreateNamespace(interp, kNamespace, nullptr, nullptr);
     if (ns == nullptr) {
@@ -176,6 +205,19 @@ extern "C" MORLIX_EXPORT int Morlix_Init(Tcl_Interp *interp) {
 
 extern "C" MORLIX_EXPORT const char *Morlix_InitStubs(Tcl_Interp *interp, const char *version,
                                                       int exact) {
-    MorlixNumArrayObjType = Tcl_GetObjType("NumArray");
-    return MorlixNumArrayObjType ? "0.1" : nullptr;
+    // A client may be loaded where the library is mapped (it links against
+    // it) but was never started: the stub table is then bound here, so that
+    // the refusal can be reported.
+    if (interp == nullptr) return nullptr;
+    std::lock_guard<std::mutex> hold(gStartLock);
+    if (BindStubsLocked(interp) != TCL_OK) return nullptr;
+    if (Tcl_PkgPresentEx(interp, "morlix", nullptr, 0, nullptr) == nullptr) return nullptr;
+    const Tcl_ObjType *type = Tcl_GetObjType("NumArray");
+    if (type == nullptr) {
+        Tcl_SetResult(interp, const_cast<char *>("the value type NumArray is not registered"), TCL_STATIC);
+        return nullptr;
+    }
+    // Written only when it changes: commands of other threads read it.
+    if (MorlixNumArrayObjType != type) MorlixNumArrayObjType = type;
+    return "0.1";
 }

@@ -64,6 +64,22 @@ int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out) {
     return TCL_OK;
 }
 
+int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out) {
+    // The trial readers run without the interpreter: only the complex
+    // reader's message is kept when none accepts the text.
+    NaWideInt l;
+    if (GetElementIntFromObj(nullptr, obj, &l) == TCL_OK) {
+        *out = NumArray_Complex{static_cast<double>(l), 0.0};
+        return TCL_OK;
+    }
+    double d;
+    if (myTcl_GetDoubleFromObj(nullptr, obj, &d) == TCL_OK) {
+        *out = NumArray_Complex{d, 0.0};
+        return TCL_OK;
+    }
+    return NumArray_GetComplexFromObj(interp, obj, out) == 0 ? TCL_OK : TCL_ERROR;
+}
+
 /* ---- Reading ---- */
 
 template <typename T> static int ReadLeaf(Tcl_Interp *interp, Tcl_Obj *leaf, T *out);
@@ -75,7 +91,7 @@ template <> int ReadLeaf<double>(Tcl_Interp *interp, Tcl_Obj *leaf, double *out)
 }
 template <> int ReadLeaf<NumArray_Complex>(Tcl_Interp *interp, Tcl_Obj *leaf,
                                            NumArray_Complex *out) {
-    return NumArray_GetComplexFromObj(interp, leaf, out) == 0 ? TCL_OK : TCL_ERROR;
+    return GetElementComplexFromObj(interp, leaf, out);
 }
 
 namespace {
@@ -126,130 +142,135 @@ int ReadAllLeaves(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, c
 
 } // namespace
 
-/* Whether one of the element readers accepts the value (their messages stay). */
-static bool ReadsAsNumber(Tcl_Interp *interp, Tcl_Obj *obj) {
-    NaWideInt l;
-    double d;
-    NumArray_Complex c;
-    return GetElementIntFromObj(interp, obj, &l) == TCL_OK ||
-           myTcl_GetDoubleFromObj(interp, obj, &d) == TCL_OK ||
-           NumArray_GetComplexFromObj(interp, obj, &c) == 0;
+/* Makes the storage and layout the value's representation; its string form stays. */
+static void InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info) {
+    if (obj->typePtr && obj->typePtr->freeIntRepProc) obj->typePtr->freeIntRepProc(obj);
+    obj->internalRep.twoPtrValue.ptr1 = buf;
+    NumArraySharedBufferIncrRefcount(buf);
+    obj->internalRep.twoPtrValue.ptr2 = info;
+    obj->typePtr = &NumArrayTclType;
 }
 
-static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
-    int nShape = 0;
-    int guess = -1;
-    size_t shapeCap = IsNumArray(obj) ? static_cast<size_t>(InfoOf(obj)->nDim) : kMaxLevel;
-    WorkArray<int> shape(shapeCap > 0 ? shapeCap : 1);
+/* The one message of a value nested deeper than an array can be. */
+static const char *const kTooDeepMsg = "Too many dimensions in nested list (at most 19)";
 
-    // Phase 1: the shape from the path of first elements, the type from the first leaf.
-    if (IsNumArray(obj)) {
-        NumArrayInfo *info = InfoOf(obj);
-        for (int i = 0; i < info->nDim; i++) shape[nShape++] = info->dims[i];
-        guess = info->type;
-    } else {
-        int len;
-        if (Tcl_ListObjLength(interp, obj, &len) != TCL_OK) return TCL_ERROR;
-        if (len == 0) {
-            shape[nShape++] = 0;
-            guess = NumArray_TypeInt;
-        } else {
-            Tcl_Obj *item = obj;
-            for (int level = 1;; level++) {
-                if (level == kMaxLevel) {
-                    guess = -1;
-                    break;
-                }
-                if (item->typePtr == tclDoubleType) {
-                    guess = NumArray_TypeDouble;
-                    break;
-                }
-                if (item->typePtr == tclIntType) {
-                    guess = NumArray_TypeInt;
-                    break;
-                }
-                const bool wasList = item->typePtr == tclListType;
-                if (!wasList) {
-                    NaWideInt l;
-                    double d;
-                    NumArray_Complex c;
-                    if (GetElementIntFromObj(interp, item, &l) == TCL_OK) {
-                        guess = NumArray_TypeInt;
-                        break;
-                    }
-                    if (myTcl_GetDoubleFromObj(interp, item, &d) == TCL_OK) {
-                        guess = NumArray_TypeDouble;
-                        break;
-                    }
-                    if (NumArray_GetComplexFromObj(interp, item, &c) == 0) {
-                        guess = NumArray_TypeComplex;
-                        break;
-                    }
-                }
-                if (Tcl_ListObjLength(interp, item, &len) != TCL_OK) return TCL_ERROR;
-                if (len == 0) {
-                    SetStaticResult(interp, "Zero length dimension");
-                    return TCL_ERROR;
-                }
-                Tcl_Obj *first;
-                Tcl_ListObjIndex(interp, item, 0, &first);
-                if (len == 1 && level > 1) {
-                    // A word that is its own only element is no number at all.
-                    int itemLen, firstLen;
-                    Tcl_GetStringFromObj(item, &itemLen);
-                    Tcl_GetStringFromObj(first, &firstLen);
-                    // An earlier failed conversion leaves such a word as a list of
-                    // itself; its only element gets the readers' verdict, so the
-                    // outcome does not depend on how often the value was tried.
-                    if (itemLen == firstLen && (!wasList || !ReadsAsNumber(interp, first))) {
-                        guess = -1;
-                        break;
-                    }
-                }
-                shape[nShape++] = len;
-                item = first;
-            }
-        }
+/*
+ * Phase 1: the shape from the path of first elements and the element type
+ * from the first leaf (-1: none).  Below the top level only the text decides
+ * what an item is: a list representation is a shortcut for lengths other
+ * than 1, whose texts never read as numbers; an item of length 1 is tried by
+ * the readers first, as any word is.
+ */
+static int ShapeFromFirstPath(Tcl_Interp *interp, Tcl_Obj *obj, int *shape, int *nShape,
+                              int *guess) {
+    int len;
+    if (Tcl_ListObjLength(interp, obj, &len) != TCL_OK) return TCL_ERROR;
+    if (len == 0) {
+        shape[(*nShape)++] = 0;
+        *guess = NumArray_TypeInt;
+        return TCL_OK;
     }
+    Tcl_Obj *item = obj;
+    for (int level = 1;; level++) {
+        if (level == kMaxLevel) return SetError(interp, kTooDeepMsg);
+        if (item->typePtr == tclDoubleType) {
+            *guess = NumArray_TypeDouble;
+            return TCL_OK;
+        }
+        if (item->typePtr == tclIntType) {
+            *guess = NumArray_TypeInt;
+            return TCL_OK;
+        }
+        bool listed = level == 1;
+        if (!listed && item->typePtr == tclListType) {
+            if (Tcl_ListObjLength(interp, item, &len) != TCL_OK) return TCL_ERROR;
+            listed = len != 1;
+        }
+        if (!listed) {
+            NaWideInt l;
+            double d;
+            NumArray_Complex c;
+            if (GetElementIntFromObj(interp, item, &l) == TCL_OK) {
+                *guess = NumArray_TypeInt;
+                return TCL_OK;
+            }
+            if (myTcl_GetDoubleFromObj(interp, item, &d) == TCL_OK) {
+                *guess = NumArray_TypeDouble;
+                return TCL_OK;
+            }
+            if (NumArray_GetComplexFromObj(interp, item, &c) == 0) {
+                *guess = NumArray_TypeComplex;
+                return TCL_OK;
+            }
+        }
+        if (Tcl_ListObjLength(interp, item, &len) != TCL_OK) return TCL_ERROR;
+        if (len == 0) return SetError(interp, "Zero length dimension");
+        Tcl_Obj *first;
+        Tcl_ListObjIndex(interp, item, 0, &first);
+        if (len == 1 && level > 1) {
+            // A word that is its own only element is no number at all.
+            int itemLen, firstLen;
+            Tcl_GetStringFromObj(item, &itemLen);
+            Tcl_GetStringFromObj(first, &firstLen);
+            if (itemLen == firstLen) {
+                *guess = -1;
+                return TCL_OK;
+            }
+        }
+        shape[(*nShape)++] = len;
+        item = first;
+    }
+}
 
-    // Phase 2: read every leaf; any failure retries with the next wider type.
+/*
+ * Phase 2: every leaf read with the reader of the guessed type; any failure
+ * retries with the next wider type.  On success the value holds the array.
+ */
+static int ReadWithGuess(Tcl_Interp *interp, Tcl_Obj *obj, int *shape, int nShape, int guess) {
     while (guess != -1) {
-        if (nShape == 0) {
-            SetStaticResult(interp, "Empty dimension list");
-            return TCL_ERROR;
-        }
+        if (nShape == 0) return SetError(interp, "Empty dimension list");
         for (int i = 0; i < nShape; i++) {
-            if (shape[i] == 0 && i > 0) {
-                SetStaticResult(interp, "Zero dimension");
-                return TCL_ERROR;
-            }
-            if (shape[i] < 0) {
-                SetStaticResult(interp, "Negative dimension");
-                return TCL_ERROR;
-            }
+            if (shape[i] == 0 && i > 0) return SetError(interp, "Zero dimension");
+            if (shape[i] < 0) return SetError(interp, "Negative dimension");
         }
-        if (CheckArraySize(interp, nShape, shape.get(), guess) != TCL_OK) return TCL_ERROR;
-        InfoHolder info(CreateNumArrayInfo(nShape, shape.get(), guess));
+        if (CheckArraySize(interp, nShape, shape, guess) != TCL_OK) return TCL_ERROR;
+        InfoHolder info(CreateNumArrayInfo(nShape, shape, guess));
         NumArraySharedBuffer *buf = NewSharedBufferOrError(interp, info->bufsize);
         if (!buf) return TCL_ERROR;
         int code = TCL_OK;
         if (shape[0] != 0) {
             code = DispatchType(guess, [&](auto tag) {
-                return ReadAllLeaves<decltype(tag)>(interp, obj, shape.get(), nShape, buf->data);
+                return ReadAllLeaves<decltype(tag)>(interp, obj, shape, nShape, buf->data);
             });
         }
         if (code == TCL_OK) {
-            if (obj->typePtr && obj->typePtr->freeIntRepProc) obj->typePtr->freeIntRepProc(obj);
-            obj->internalRep.twoPtrValue.ptr1 = buf;
-            NumArraySharedBufferIncrRefcount(buf);
-            obj->internalRep.twoPtrValue.ptr2 = info.release();
-            obj->typePtr = &NumArrayTclType;
+            InstallArrayRep(obj, buf, info.release());
             return TCL_OK;
         }
         NumArraySharedBufferDecrRefcount(buf);
         guess = NumArray_UpcastType(guess);
     }
     return TCL_ERROR;
+}
+
+int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj) {
+    int nShape = 0;
+    int guess = -1;
+    if (IsNumArray(obj)) {
+        // Reached only when the procedure is called directly.
+        NumArrayInfo *info = InfoOf(obj);
+        WorkArray<int> shape(static_cast<size_t>(info->nDim));
+        for (int i = 0; i < info->nDim; i++) shape[nShape++] = info->dims[i];
+        return ReadWithGuess(interp, obj, shape.get(), nShape, info->type);
+    }
+    WorkArray<int> shape(kMaxLevel);
+    if (ShapeFromFirstPath(interp, obj, shape.get(), &nShape, &guess) != TCL_OK) return TCL_ERROR;
+    if (guess == -1) return TCL_ERROR;
+    return ReadWithGuess(interp, obj, shape.get(), nShape, guess);
+}
+
+static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
+    return ParseNumArraySpecified(interp, obj);
 }
 
 /* ---- Printing ---- */

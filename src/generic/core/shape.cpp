@@ -91,8 +91,10 @@ int NumArrayTransposeAdjointCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Ob
         // A column vector becomes a 1 x n row over the same elements.
         if (!axesAreRowCol) return SetError(interp, "Dimension index out of range for columnvector");
         int n = old->dims[0], s = old->pitches[0];
-        int64_t rowPitch = static_cast<int64_t>(n) * s;
-        if (rowPitch > INT_MAX || rowPitch < INT_MIN) return SetError(interp, kTooLargeMsg);
+        // The new first axis has length 1 and is never stepped along: when
+        // n x s does not fit, only its direction is kept, as slicing does.
+        const int64_t rowPitch = static_cast<int64_t>(n) * s;
+        const bool fits = rowPitch >= INT_MIN && rowPitch <= INT_MAX;
         info.reset(DupNumArrayInfo(old));
         Free(info->dims);
         Free(info->pitches);
@@ -101,7 +103,7 @@ int NumArrayTransposeAdjointCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Ob
         info->pitches = AllocArray<int>(2);
         info->dims[0] = 1;
         info->dims[1] = n;
-        info->pitches[0] = static_cast<int>(rowPitch);
+        info->pitches[0] = fits ? static_cast<int>(rowPitch) : s;
         info->pitches[1] = s;
     } else if (old->nDim == 2 && old->dims[0] == 1) {
         // A row becomes a vector.

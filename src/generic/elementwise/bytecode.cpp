@@ -124,12 +124,15 @@ extern "C" MORLIX_CMD(NumArrayBCExecuteCmd) {
         return TCL_ERROR;
     }
 
-    // Shapes: the non-scalar operand with the most axes (the first of them) gives the result's.
+    // Shapes: the non-scalar operand with the most axes (the first of them)
+    // gives the result's.  Layouts are taken only once every word holds its
+    // array: converting one word may convert another away (the same value
+    // may stand inside a later operand's list).
     Tcl_Obj *const *operands = objv + 3;
+    if (ConvertAll(interp, objc - 3, operands) != TCL_OK) return TCL_ERROR;
     NumArrayInfo *ref = nullptr;
     for (size_t i = 0; i < nOperands; i++) {
-        NumArrayInfo *info = NumArrayGetInfoFromObj(interp, operands[i]);
-        if (info == nullptr) return TCL_ERROR;
+        NumArrayInfo *info = InfoOf(operands[i]);
         if (IsScalar(info)) continue;
         if (ref == nullptr) {
             ref = info;
@@ -177,13 +180,6 @@ extern "C" MORLIX_CMD(NumArrayBCExecuteCmd) {
     }
     // Registers 0 .. highest named by the program and 1 .. n of the operands all exist.
     const size_t nRegs = (highest > nOperands ? highest : nOperands) + 1;
-    for (size_t k = 0; k < nCode; k++) {
-        const NumArrayBCInstruction &in = program[k];
-        if (in.dst >= nRegs || in.a >= nRegs || in.b >= nRegs) {
-            SetStatic(interp, "Error in bytecode, register out of range");
-            return TCL_ERROR;
-        }
-    }
     AttemptArray<double> reg(nRegs);
     OperandWalk walk(nOperands);
     if (reg.get() == nullptr || !walk.ok()) {
@@ -198,7 +194,6 @@ extern "C" MORLIX_CMD(NumArrayBCExecuteCmd) {
     ObjRef resultRef(result);
     double *out = reinterpret_cast<double *>(BufferOf(result)->data);
 
-    // Layouts are taken only now, after the last conversion of any word.
     for (size_t i = 0; i < nOperands; i++) walk.add(InfoOf(operands[i]), BufferOf(operands[i]));
     const int width = walk.rowLength();
     for (int64_t c = 0; c < total;) {

@@ -501,7 +501,7 @@ Morlixtestext_Init(Tcl_Interp *interp)
 	return TCL_ERROR;
     }
     if (Morlix_InitStubs(interp, "0.1", 0) == NULL) {
-	return SetError(interp, "morlix is not loaded");
+	return TCL_ERROR;
     }
     Tcl_CreateNamespace(interp, "::morlixtestext", NULL, NULL);
     for (i = 0; i < sizeof cmds / sizeof cmds[0]; i++) {
