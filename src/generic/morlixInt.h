@@ -35,8 +35,15 @@ int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out);
  */
 int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out);
 
-/* The array parser as specified, without the text scanner (the authority the scanner is tested against). */
-int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj);
+/* The array parser by the list walk alone: the authority that the text scanner is tested against. */
+int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj);
+
+/*
+ * The text scanner for arrays of plain decimal numbers: 1 when it read the
+ * value's string form into an array representation, 0 (value unchanged) when
+ * the list walk must decide.
+ */
+int ScanNumArrayText(Tcl_Obj *obj);
 
 namespace morlix {
 
@@ -94,6 +101,9 @@ NumArraySharedBuffer *NewSharedBufferOrError(Tcl_Interp *interp, int size);
  * out of memory).  The value's reference count is 0.
  */
 Tcl_Obj *NewArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType type);
+
+/* Makes storage (counted once more) and layout the value's representation; its string form stays. */
+void InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info);
 
 /* Internal representation of a "NumArray" value. */
 inline NumArraySharedBuffer *BufferOf(Tcl_Obj *obj) {

@@ -22,10 +22,6 @@ extern "C" MORLIX_EXPORT const Tcl_ObjType NumArrayTclType = {
 // Phase 1 stops at this level: a value that parses has at most 19 axes.
 static const int kMaxLevel = 21;
 
-static inline void SetStaticResult(Tcl_Interp *interp, const char *msg) {
-    if (interp) Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
-}
-
 int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr) {
     // An int value converts to itself, so it is read before trying the conversion.
     if (obj->typePtr == tclDoubleType) {
@@ -110,10 +106,7 @@ int Descend(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, int k0,
         if (Tcl_ListObjGetElements(interp, item, &path.lengths[k], &path.elems[k]) != TCL_OK) {
             return TCL_ERROR;
         }
-        if (path.lengths[k] != dims[k]) {
-            SetStaticResult(interp, "Non-matching dimensions in nested list");
-            return TCL_ERROR;
-        }
+        if (path.lengths[k] != dims[k]) return SetError(interp, "Non-matching dimensions in nested list");
     }
     return TCL_OK;
 }
@@ -142,8 +135,7 @@ int ReadAllLeaves(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, c
 
 } // namespace
 
-/* Makes the storage and layout the value's representation; its string form stays. */
-static void InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info) {
+void morlix::InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info) {
     if (obj->typePtr && obj->typePtr->freeIntRepProc) obj->typePtr->freeIntRepProc(obj);
     obj->internalRep.twoPtrValue.ptr1 = buf;
     NumArraySharedBufferIncrRefcount(buf);
@@ -253,7 +245,7 @@ static int ReadWithGuess(Tcl_Interp *interp, Tcl_Obj *obj, int *shape, int nShap
     return TCL_ERROR;
 }
 
-int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj) {
+int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj) {
     int nShape = 0;
     int guess = -1;
     if (IsNumArray(obj)) {
@@ -270,7 +262,10 @@ int ParseNumArraySpecified(Tcl_Interp *interp, Tcl_Obj *obj) {
 }
 
 static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
-    return ParseNumArraySpecified(interp, obj);
+    // A value built by list commands has no text yet: its list walk is cheaper
+    // than making one.
+    if (!IsNumArray(obj) && ScanNumArrayText(obj)) return TCL_OK;
+    return ParseNumArrayListWalk(interp, obj);
 }
 
 /* ---- Printing ---- */

@@ -1,0 +1,275 @@
+// The text scanner of the array parser against the list walk it stands in
+// for: random texts (every number form of the host, regular and ragged
+// nesting, braces, quotes, backslashes, non-ASCII) must give the same type,
+// shape, element bits and message both ways.
+#include "fixture.h"
+
+#include "morlixInt.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TextGen {
+  public:
+    explicit TextGen(uint64_t seed) : rng_(seed) {}
+
+    // A nested list of a random shape; noisy texts are spoiled now and then,
+    // clean ones hold only what the scanner reads.
+    std::string Text() {
+        noisy_ = Pick(2) == 0;
+        kind_ = Pick(4);  // mostly ints, mostly doubles, mostly doubles, anything
+        const int nDim = Pick(8) == 0 ? 17 + Pick(5) : 1 + Pick(4);
+        std::vector<int> dims(nDim);
+        for (int &d : dims) d = nDim > 6 ? 1 + (Pick(6) == 0) : 1 + Pick(4);
+        std::string s = Space(true);
+        List(s, dims, 0, true);
+        s += Space(true);
+        return s;
+    }
+
+  private:
+    unsigned Pick(unsigned n) { return static_cast<unsigned>(rng_() % n); }
+    bool Noise(unsigned n) { return noisy_ && Pick(n) == 0; }
+
+    // Every list white space character; a non-ASCII space in noisy texts.
+    std::string Space(bool optional) {
+        static const char *const spaces[] = {" ", " ", " ", "\t", "\n", "\v", "\f", "\r", "\xc2\xa0"};
+        std::string s;
+        const unsigned n = optional ? Pick(3) : 1 + (Pick(4) == 0);
+        for (unsigned i = 0; i < n; i++) s += spaces[Noise(20) ? 8 : Pick(8)];
+        return s;
+    }
+
+    void List(std::string &s, const std::vector<int> &dims, size_t k, bool top) {
+        if (k == dims.size()) {
+            Leaf(s);
+            return;
+        }
+        int n = dims[k];
+        if (Noise(40)) n += Pick(2) ? 1 : -1;  // ragged
+        if (!top) s += '{';
+        s += Space(true);
+        for (int i = 0; i < n; i++) {
+            if (i) s += Space(false);
+            if (Pick(noisy_ ? 60 : 400) == 0) {
+                Leaf(s);  // a leaf standing for a list
+            } else if (k + 1 < dims.size() && Noise(80)) {
+                s += "{}";
+            } else {
+                List(s, dims, k + 1, false);
+            }
+        }
+        s += Space(true);
+        if (!top) s += '}';
+        if (Noise(150)) s += Pick(2) ? "}" : "{";
+        if (Noise(150)) s += "x";
+    }
+
+    void Leaf(std::string &s) {
+        const std::string n = Number();
+        unsigned form = Pick(12);
+        if (form == 2 && !noisy_ && Pick(8)) form = 4;  // {{n}} is a list where a leaf belongs
+        switch (form) {
+        case 0: s += "{" + n + "}"; break;
+        case 1: s += "{" + Space(true) + n + Space(true) + "}"; break;
+        case 2: s += "{{" + n + "}}"; break;
+        case 3:
+            if (Noise(4)) {
+                s += "\"" + n + "\"";
+                break;
+            }
+            [[fallthrough]];
+        default: s += n;
+        }
+    }
+
+    std::string Digits(int n, bool lead) {
+        std::string d;
+        for (int i = 0; i < n; i++) d += static_cast<char>('0' + (i == 0 && !lead ? 1 + Pick(9) : Pick(10)));
+        return d;
+    }
+
+    std::string Sign() {
+        switch (Pick(6)) {
+        case 0: return "-";
+        case 1: return "+";
+        default: return "";
+        }
+    }
+
+    std::string Int() {
+        switch (noisy_ ? Pick(10) : 4 + Pick(6)) {
+        case 0: return "0" + Digits(1 + Pick(3), true);  // octal, or an invalid one
+        case 1: {
+            static const char *const forms[] = {"0x1F", "0X10", "0o17", "0b101", "0B11", "0d12",
+                                                "0x", "0o8", "1_000", "00"};
+            return Sign() + forms[Pick(10)];
+        }
+        case 2: {
+            static const char *const edges[] = {"9223372036854775807", "9223372036854775808",
+                                                "-9223372036854775808", "-9223372036854775809",
+                                                "18446744073709551615", "18446744073709551616",
+                                                "0", "-0", "+0"};
+            return edges[Pick(9)];
+        }
+        case 3: return Sign() + Digits(19 + Pick(12), false);  // beyond 64 bits, mostly
+        case 4: return Sign() + Digits(17 + Pick(3), false);  // near the ends of the range
+        default: return Sign() + Digits(1 + Pick(Pick(2) ? 4 : 18), false);
+        }
+    }
+
+    std::string Double() {
+        char buf[64];
+        const unsigned form = Pick(12);
+        switch (form == 2 && !noisy_ ? 5 : form) {  // the named forms are mostly for the list walk
+        case 0: {
+            // Any double at all (and so Inf and NaN), in shortest and longest forms.
+            uint64_t bits = rng_();
+            double d;
+            memcpy(&d, &bits, sizeof d);
+            snprintf(buf, sizeof buf, Pick(2) ? "%.17g" : "%.15g", d);
+            return buf;
+        }
+        case 1: {
+            // Subnormals and the smallest normals.
+            double d = ldexp(static_cast<double>(rng_() >> 11), -1074 - 53 + static_cast<int>(Pick(120)));
+            snprintf(buf, sizeof buf, "%.*g", static_cast<int>(1 + Pick(20)), d);
+            return buf;
+        }
+        case 2: {
+            static const char *const forms[] = {
+                "Inf", "-Inf", "inf", "Infinity", "-infinity", "NaN", "nan", "-NaN", "NaN(1)",
+                "1e400", "-1e400", "1e-400", "2.4703282292062328e-324", "2.4703282292062327e-324",
+                "1.7976931348623158e308", "1.7976931348623159e308", "-0.0", "0.0", "-0.0e5",
+                ".5", "5.", "-.5", "+.5", "5.e3", "1e", "1e+", "1.5.5", "--1", "0x1p3", "1,5"};
+            return forms[Pick(30)];
+        }
+        case 3: return Sign() + Digits(1 + Pick(3), true) + "." + Digits(1 + Pick(3), true);
+        case 4: return Sign() + Digits(20 + Pick(30), false) + "." + Digits(Pick(40) + 1, true);  // long mantissas
+        default: {
+            std::string s = Sign() + Digits(1 + Pick(8), false);
+            if (Pick(3)) s += "." + Digits(1 + Pick(17), true);
+            if (Pick(2)) {
+                s += Pick(2) ? "e" : "E";
+                s += Sign() + std::to_string(static_cast<int>(Pick(640)) - 330);
+            }
+            return s;
+        }
+        }
+    }
+
+    std::string Other() {
+        static const char *const forms[] = {"1+2i", "3i", "-3I", "1e3-2.5e-1I", "1+infi", "abc",
+                                            "1\\ 2", "\\x31", "$x", "[1]", "1;", "\xc3\xa9",
+                                            "1\xc3\xa9", "#1", "1i", "{1 2", "\"1 2\""};
+        return forms[Pick(17)];
+    }
+
+    std::string Number() {
+        switch (kind_) {
+        case 0: return Pick(30) ? Int() : Double();
+        case 1: return Pick(4) ? Double() : Int();
+        case 2: return Pick(10) ? Double() : Int();
+        default:
+            switch (Pick(10)) {
+            case 0: return noisy_ ? Other() : Int();
+            case 1: case 2: case 3: return Double();
+            default: return Int();
+            }
+        }
+    }
+
+    std::mt19937_64 rng_;
+    unsigned kind_ = 0;
+    bool noisy_ = true;
+};
+
+// What a conversion gave: the type, shape and element bytes, or the message.
+std::string Outcome(Tcl_Interp *interp, Tcl_Obj *obj, int code) {
+    if (code != TCL_OK) return "error: " + std::string(Tcl_GetStringResult(interp));
+    NumArrayInfo *info = NumArrayGetInfoFromObj(nullptr, obj);
+    std::string s = "type " + std::to_string(info->type) + " dims";
+    for (int k = 0; k < info->nDim; k++) s += " " + std::to_string(info->dims[k]);
+    const char *data = NumArrayGetPtrFromObj(nullptr, obj);
+    const size_t n = static_cast<size_t>(morlix::ElementCount(info)) * NumArrayType_SizeOf(info->type);
+    char hex[3];
+    s += " bytes ";
+    for (size_t i = 0; i < n; i++) {
+        snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(data[i]));
+        s += hex;
+    }
+    return s;
+}
+
+// A counted new value with the text.
+class Text {
+  public:
+    explicit Text(const std::string &t) : obj_(Tcl_NewStringObj(t.data(), static_cast<int>(t.size()))) {
+        Tcl_IncrRefCount(obj_);
+    }
+    Text(const Text &) = delete;
+    ~Text() { Tcl_DecrRefCount(obj_); }
+    Tcl_Obj *get() const { return obj_; }
+  private:
+    Tcl_Obj *obj_;
+};
+
+class ParseScanTest : public MorlixTest {};
+
+TEST_F(ParseScanTest, ScannerAgreesWithListWalkOnRandomTexts) {
+    TextGen gen(20261221);
+    const int kTexts = 12000;
+    int scanned = 0;
+    for (int i = 0; i < kTexts && !HasFailure(); i++) {
+        const std::string text = gen.Text();
+        Text walk(text), conv(text), scan(text);
+        Tcl_ResetResult(interp_);
+        const std::string want = Outcome(interp_, walk.get(), ParseNumArrayListWalk(interp_, walk.get()));
+        Tcl_ResetResult(interp_);
+        const std::string got =
+            Outcome(interp_, conv.get(), Tcl_ConvertToType(interp_, conv.get(), &NumArrayTclType));
+        EXPECT_EQ(got, want) << "text: " << text;
+        if (ScanNumArrayText(scan.get())) {
+            scanned++;
+            EXPECT_EQ(Outcome(interp_, scan.get(), TCL_OK), want) << "text: " << text;
+            EXPECT_EQ(std::string(Tcl_GetString(scan.get())), text);
+        } else {
+            EXPECT_EQ(scan.get()->typePtr, nullptr) << "text: " << text;
+        }
+    }
+    // The generator must reach the scanner often, or the comparison proves little.
+    EXPECT_GT(scanned, kTexts / 4);
+}
+
+TEST_F(ParseScanTest, ScannerHandsOverWhatItIsUnsureOf) {
+    const struct {
+        const char *text;
+        int scanned;
+    } cases[] = {
+        {"1 2 3", 1},           {"{1 2} {3 4}", 1},   {"{{5}} 6", 1},      {"{ 5 }", 1},
+        {"-0 +1 -0.0 1e5", 1},  {"017", 0},           {"0x10", 0},         {"00", 0},
+        {".5", 1},              {"5.", 1},            {"1e400", 0},        {"1e-400", 0},
+        {"9223372036854775808", 0}, {"Inf", 0},       {"NaN", 0},          {"1+2i", 0},
+        {"", 0},                {"{}", 0},            {"{1 2} 3", 0},      {"{1 2} {3}", 0},
+        {"1 {2 3}", 0},         {"{1}2", 0},          {"1\xc2\xa0" "2", 0}, {"\"1\"", 0},
+        {"1\\ 2", 0},           {"{1 2", 0},          {"1 }", 0},          {"1{2", 0},
+    };
+    for (const auto &c : cases) {
+        Text t(c.text);
+        EXPECT_EQ(ScanNumArrayText(t.get()), c.scanned) << c.text;
+    }
+    // Nineteen pairs of braces are 19 axes, the most a value may have.
+    const std::string v19 = std::string(19, '{') + "7" + std::string(19, '}');
+    Text a(v19), b("{" + v19 + "}");
+    ASSERT_EQ(ScanNumArrayText(a.get()), 1);
+    EXPECT_EQ(NumArrayGetInfoFromObj(nullptr, a.get())->nDim, 19);
+    EXPECT_EQ(ScanNumArrayText(b.get()), 0);
+}
+
+} // namespace
