@@ -12,6 +12,7 @@
 #include "morlixInt.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace morlix {
 namespace vmparse {
@@ -38,11 +39,24 @@ const char kRdeDepthMsg[] = "nesting too deep: more than 1000 levels";
 const char kRdeNoMemoryMsg[] = "not enough memory to parse the text";
 const char kRdeTooLargeMsg[] = "text too large to parse";
 
+std::atomic<int64_t> rde_alloc_budget{-1};
+
 namespace {
+
+/*
+ * Every block of the engine comes from here: a text of any size must end
+ * in the engine's message when memory is short, never in the host's panic.
+ */
+void *RdeAlloc(size_t n) {
+    const int64_t budget = rde_alloc_budget.load(std::memory_order_relaxed);
+    if (budget == 0) return nullptr;
+    if (budget > 0) rde_alloc_budget.store(budget - 1, std::memory_order_relaxed);
+    return AttemptAlloc(n);
+}
 
 /* Grows a block by copying: the attempt-allocator has no reallocation of its own. */
 void *Regrow(void *old, size_t oldBytes, size_t newBytes) {
-    void *fresh = AttemptAlloc(newBytes);
+    void *fresh = RdeAlloc(newBytes);
     if (fresh && old) {
         std::memcpy(fresh, old, oldBytes);
         Free(old);
@@ -71,6 +85,11 @@ inline void SetValue(RdeParam *p, Tcl_Obj *v) {
 }
 
 inline int64_t TopInt(RdeStack *s) { return CellInt(rde_stack_top(s)); }
+
+/* A cell that cannot be stored cuts the parse short; the stack stays balanced (lost cells). */
+inline void Push(RdeParam *p, RdeStack *s, void *item) {
+    if (!rde_stack_push(s, item)) rde_param_abort(p, kRdeNoMemoryMsg);
+}
 inline int64_t PopInt(RdeStack *s) {
     int64_t v = TopInt(s);
     rde_stack_pop(s, 1);
@@ -98,11 +117,17 @@ inline int64_t CharBytes(const char *s, const char *end, Tcl_UniChar &ch) {
 /* ---- Word stacks ---- */
 
 RdeStack *rde_stack_new(RdeStackFreeProc freeCellProc) {
-    RdeStack *s = static_cast<RdeStack *>(Alloc(sizeof(RdeStack)));
+    RdeStack *s = static_cast<RdeStack *>(RdeAlloc(sizeof(RdeStack)));
+    if (!s) return nullptr;
     s->max = 256;
     s->top = 0;
+    s->lost = 0;
     s->freeCellProc = freeCellProc;
-    s->cell = static_cast<void **>(Alloc(sizeof(void *) * s->max));
+    s->cell = static_cast<void **>(RdeAlloc(sizeof(void *) * s->max));
+    if (!s->cell) {
+        Free(s);
+        return nullptr;
+    }
     return s;
 }
 
@@ -129,21 +154,29 @@ bool rde_stack_reserve(RdeStack *s, int64_t n) {
     return true;
 }
 
-void rde_stack_push(RdeStack *s, void *item) {
-    if (s->top >= s->max && !rde_stack_reserve(s, s->top + 1)) {
-        Tcl_Panic("Memory allocation failure for RDE stack (cell)" RDE_WHERE, __LINE__);
+bool rde_stack_push(RdeStack *s, void *item) {
+    // Once a cell is lost every later one is too: the stored cells stay below.
+    if (s->lost || (s->top >= s->max && !rde_stack_reserve(s, s->top + 1))) {
+        s->lost++;
+        if (s->freeCellProc) s->freeCellProc(item);
+        return false;
     }
     RDE_RANGEOK(s->top, s->max);
     s->cell[s->top++] = item;
+    return true;
 }
 
 void *rde_stack_top(RdeStack *s) {
+    if (s->lost) return nullptr;
     RDE_RANGEOK_T(s->top - 1, s->max, "s->top-1", "s->max");
     return s->cell[s->top - 1];
 }
 
 void rde_stack_pop(RdeStack *s, int64_t n) {
     RDE_ASSERT(n >= 0, "Bad pop count");
+    const int64_t fromLost = n < s->lost ? n : s->lost;
+    s->lost -= fromLost;
+    n -= fromLost;
     if (n == 0) return;
     if (!s->freeCellProc) {
         s->top -= n;
@@ -159,6 +192,13 @@ void rde_stack_pop(RdeStack *s, int64_t n) {
 
 void rde_stack_trim(RdeStack *s, int64_t n) {
     RDE_ASSERT(n >= 0, "Bad trimsize");
+    if (s->lost) {
+        if (n >= s->top) {
+            if (n - s->top < s->lost) s->lost = n - s->top;
+            return;
+        }
+        s->lost = 0;
+    }
     if (!s->freeCellProc) {
         s->top = n;
         return;
@@ -173,12 +213,18 @@ void rde_stack_trim(RdeStack *s, int64_t n) {
 /* ---- Token cache ---- */
 
 RdeTokenCache *rde_tc_new() {
-    RdeTokenCache *tc = static_cast<RdeTokenCache *>(Alloc(sizeof(RdeTokenCache)));
+    RdeTokenCache *tc = static_cast<RdeTokenCache *>(RdeAlloc(sizeof(RdeTokenCache)));
+    if (!tc) return nullptr;
     tc->max = 256;
     tc->num = 0;
-    tc->str = static_cast<char *>(Alloc(tc->max));
+    tc->str = static_cast<char *>(RdeAlloc(tc->max));
+    tc->off = tc->str ? rde_stack_new(nullptr) : nullptr;
+    if (!tc->off) {
+        if (tc->str) Free(tc->str);
+        Free(tc);
+        return nullptr;
+    }
     tc->str[0] = '\0';
-    tc->off = rde_stack_new(nullptr);
     return tc;
 }
 
@@ -248,7 +294,8 @@ void ErrorPoolInit(RdeErrorPool *pool) {
 
 ErrorState *ErrorPoolTake(RdeErrorPool *pool) {
     if (!pool->freeList) {
-        auto *b = static_cast<RdeErrorPool::Block *>(Alloc(sizeof(RdeErrorPool::Block)));
+        auto *b = static_cast<RdeErrorPool::Block *>(RdeAlloc(sizeof(RdeErrorPool::Block)));
+        if (!b) return nullptr;
         b->next = pool->blocks;
         pool->blocks = b;
         for (int i = RdeErrorPool::Block::kRecords - 1; i >= 0; i--) {
@@ -303,11 +350,16 @@ void error_set(RdeParam *p, int64_t s) {
     RDE_RANGEOK(s, p->numstr);
     error_state_free(p->error);
     ErrorState *e = ErrorPoolTake(&p->errors);
+    p->error = e;
+    if (!e) {
+        // No record: the parse ends; what it expected no longer matters.
+        rde_param_abort(p, kRdeNoMemoryMsg);
+        return;
+    }
     e->refCount = 1;
     e->loc = static_cast<int32_t>(p->loc);
     e->msg.clear();
     e->msg.add(s);
-    p->error = e;
 }
 
 /* ---- Cache entry arena ---- */
@@ -323,7 +375,8 @@ namespace {
 
 NonterminalCacheEntry *ArenaTake(RdeArena *a) {
     if (!a->head || a->head->used == RdeArena::Chunk::kEntries) {
-        auto *c = static_cast<RdeArena::Chunk *>(Alloc(sizeof(RdeArena::Chunk)));
+        auto *c = static_cast<RdeArena::Chunk *>(RdeAlloc(sizeof(RdeArena::Chunk)));
+        if (!c) return nullptr;
         c->next = a->head;
         c->used = 0;
         a->head = c;
@@ -350,24 +403,35 @@ void ArenaClear(RdeArena *a, bool keepOne) {
 /* ---- State ---- */
 
 RdeParam *rde_param_new(int64_t nstr, const char *const *strings) {
-    RdeParam *p = static_cast<RdeParam *>(Alloc(sizeof(RdeParam)));
+    RdeParam *p = static_cast<RdeParam *>(RdeAlloc(sizeof(RdeParam)));
+    if (!p) return nullptr;
+    p->tc = rde_tc_new();
+    p->locStack = rde_stack_new(nullptr);
+    p->errorStack = rde_stack_new(error_state_free);
+    p->astStack = rde_stack_new(ast_node_free);
+    p->markStack = rde_stack_new(nullptr);
+    if (!p->tc || !p->locStack || !p->errorStack || !p->astStack || !p->markStack) {
+        if (p->tc) rde_tc_del(p->tc);
+        for (RdeStack *s : {p->locStack, p->errorStack, p->astStack, p->markStack}) {
+            if (s) rde_stack_del(s);
+        }
+        Free(p);
+        return nullptr;
+    }
     p->channel = nullptr;
     p->readObj = Tcl_NewObj();
     Tcl_IncrRefCount(p->readObj);
     p->CC = nullptr;
     p->CC_len = 0;
-    p->tc = rde_tc_new();
     p->loc = -1;
-    p->locStack = rde_stack_new(nullptr);
     p->error = nullptr;
-    p->errorStack = rde_stack_new(error_state_free);
     p->status = 0;
     p->value = nullptr;
-    Tcl_InitHashTable(&p->nc, TCL_ONE_WORD_KEYS);
+    p->nc = nullptr;
+    p->ncSize = 0;
+    p->ncUsed = 0;
     p->ncArena.head = nullptr;
     ErrorPoolInit(&p->errors);
-    p->astStack = rde_stack_new(ast_node_free);
-    p->markStack = rde_stack_new(nullptr);
     p->numstr = nstr;
     p->strings = strings;
     p->cmd = nullptr;
@@ -384,7 +448,7 @@ void rde_param_del(RdeParam *p) {
     ErrorClear(p);
     SetValue(p, nullptr);
     nc_clear(p);
-    Tcl_DeleteHashTable(&p->nc);
+    if (p->nc) Free(p->nc);
     rde_tc_del(p->tc);
     rde_stack_del(p->errorStack);
     rde_stack_del(p->locStack);
@@ -581,12 +645,12 @@ void rde_param_i_error_pop_merge(RdeParam *p) {
 namespace {
 inline void PushError(RdeParam *p) {
     ErrorRetain(p->error);
-    rde_stack_push(p->errorStack, p->error);
+    Push(p, p->errorStack, p->error);
 }
 inline void TrimAstTo(RdeParam *p, int64_t depth) { rde_stack_trim(p->astStack, depth); }
 } // namespace
 
-void rde_param_i_loc_push(RdeParam *p) { rde_stack_push(p->locStack, IntCell(p->loc)); }
+void rde_param_i_loc_push(RdeParam *p) { Push(p, p->locStack, IntCell(p->loc)); }
 
 void rde_param_i_state_push_2(RdeParam *p) {
     rde_param_i_loc_push(p);
@@ -596,11 +660,11 @@ void rde_param_i_state_push_2(RdeParam *p) {
 void rde_param_i_state_push_void(RdeParam *p) {
     rde_param_i_loc_push(p);
     ErrorClear(p);
-    rde_stack_push(p->errorStack, nullptr);
+    Push(p, p->errorStack, nullptr);
 }
 
 void rde_param_i_state_push_value(RdeParam *p) {
-    rde_stack_push(p->markStack, IntCell(p->astStack->top));
+    Push(p, p->markStack, IntCell(rde_stack_depth(p->astStack)));
     rde_param_i_state_push_void(p);
 }
 
@@ -639,7 +703,7 @@ namespace {
 int SeqStep(RdeParam *p, bool openMark, bool madeNodes) {
     rde_param_i_error_pop_merge(p);
     if (p->status) {
-        if (openMark) rde_stack_push(p->markStack, IntCell(p->astStack->top));
+        if (openMark) Push(p, p->markStack, IntCell(rde_stack_depth(p->astStack)));
         PushError(p);
         return 0;
     }
@@ -706,44 +770,53 @@ void rde_param_i_notahead_exit(RdeParam *p) {
 namespace {
 
 inline NonterminalCacheEntry *CacheFind(RdeParam *p, int64_t loc, int64_t s) {
-    Tcl_HashEntry *he = Tcl_FindHashEntry(&p->nc, reinterpret_cast<char *>(IntCell(loc)));
-    if (!he) return nullptr;
-    for (auto *e = static_cast<NonterminalCacheEntry *>(Tcl_GetHashValue(he)); e; e = e->next) {
+    const int64_t slot = loc + 1;
+    if (slot < 0 || slot >= p->ncUsed) return nullptr;
+    for (NonterminalCacheEntry *e = p->nc[slot]; e; e = e->next) {
         if (e->symbol == s) return e;
     }
     return nullptr;
 }
 
+/* The entry at (loc, s), made when missing; NULL when memory is short. */
 NonterminalCacheEntry *CacheGet(RdeParam *p, int64_t loc, int64_t s) {
-    int isNew;
-    Tcl_HashEntry *he = Tcl_CreateHashEntry(&p->nc, reinterpret_cast<char *>(IntCell(loc)), &isNew);
-    NonterminalCacheEntry *head = isNew ? nullptr : static_cast<NonterminalCacheEntry *>(Tcl_GetHashValue(he));
-    for (auto *e = head; e; e = e->next) {
-        if (e->symbol == s) return e;
+    if (NonterminalCacheEntry *e = CacheFind(p, loc, s)) return e;
+    const int64_t slot = loc + 1;
+    RDE_ASSERT(slot >= 0, "Bad cache location");
+    if (slot >= p->ncSize) {
+        int64_t want = p->ncSize ? 2 * p->ncSize : 256;
+        if (want <= slot) want = slot + 1;
+        if (static_cast<uint64_t>(want) > SIZE_MAX / sizeof(void *)) return nullptr;
+        void *grown = Regrow(p->nc, sizeof(void *) * p->ncUsed, sizeof(void *) * want);
+        if (!grown) return nullptr;
+        p->nc = static_cast<NonterminalCacheEntry **>(grown);
+        p->ncSize = want;
     }
     NonterminalCacheEntry *entry = ArenaTake(&p->ncArena);
-    entry->next = head;
+    if (!entry) return nullptr;
+    // Slots between the last one in use and this one start empty.
+    for (; p->ncUsed <= slot; p->ncUsed++) p->nc[p->ncUsed] = nullptr;
+    entry->next = p->nc[slot];
     entry->value = nullptr;
     entry->error = nullptr;
     entry->end = -1;
     entry->symbol = static_cast<int16_t>(s);
     entry->status = 0;
-    Tcl_SetHashValue(he, entry);
+    p->nc[slot] = entry;
     return entry;
 }
 
 } // namespace
 
 void nc_clear(RdeParam *p) {
-    Tcl_HashSearch hs;
-    for (Tcl_HashEntry *he = Tcl_FirstHashEntry(&p->nc, &hs); he; he = Tcl_NextHashEntry(&hs)) {
-        for (auto *e = static_cast<NonterminalCacheEntry *>(Tcl_GetHashValue(he)); e; e = e->next) {
-            error_state_free(e->error);
-            if (e->value) Tcl_DecrRefCount(e->value);
+    // Every entry lives in the arena: walking it reaches each one once.
+    for (RdeArena::Chunk *c = p->ncArena.head; c; c = c->next) {
+        for (size_t i = 0; i < c->used; i++) {
+            error_state_free(c->entry[i].error);
+            if (c->entry[i].value) Tcl_DecrRefCount(c->entry[i].value);
         }
     }
-    Tcl_DeleteHashTable(&p->nc);
-    Tcl_InitHashTable(&p->nc, TCL_ONE_WORD_KEYS);
+    p->ncUsed = 0;
     ArenaClear(&p->ncArena, true);
 }
 
@@ -770,7 +843,7 @@ int rde_param_i_symbol_void_start(RdeParam *p, int64_t s) {
 namespace {
 inline void PushValue(RdeParam *p) {
     Tcl_IncrRefCount(p->value);
-    rde_stack_push(p->astStack, p->value);
+    Push(p, p->astStack, p->value);
 }
 } // namespace
 
@@ -785,12 +858,16 @@ int rde_param_i_symbol_start(RdeParam *p, int64_t s) {
 
 int rde_param_i_symbol_start_d(RdeParam *p, int64_t s) {
     if (rde_param_i_symbol_start(p, s)) return 1;
-    rde_stack_push(p->markStack, IntCell(p->astStack->top));
+    Push(p, p->markStack, IntCell(rde_stack_depth(p->astStack)));
     return 0;
 }
 
 void rde_param_i_symbol_save(RdeParam *p, int64_t s) {
     NonterminalCacheEntry *entry = CacheGet(p, TopInt(p->locStack), s);
+    if (!entry) {
+        rde_param_abort(p, kRdeNoMemoryMsg);
+        return;
+    }
     entry->end = static_cast<int32_t>(p->loc);
     entry->status = static_cast<int16_t>(p->status);
     if (entry->value != p->value) {
@@ -810,7 +887,7 @@ void rde_param_i_error_nonterminal(RdeParam *p, int64_t m) {
     int64_t pos = TopInt(p->locStack) + 1;
     if (p->error->loc != pos) return;
     error_set(p, m);
-    p->error->loc = static_cast<int32_t>(pos);
+    if (p->error) p->error->loc = static_cast<int32_t>(pos);
 }
 
 void rde_param_i_value_leaf(RdeParam *p, int64_t s) {
@@ -826,13 +903,24 @@ void rde_param_i_value_reduce(RdeParam *p, int64_t s) {
     RDE_RANGEOK(s, p->numstr);
     int64_t d = TopInt(p->markStack);
     int64_t ac = p->astStack->top;
+    // Lost cells exist only in a parse being cut short, whose nodes are never seen.
+    if (p->abort && d > ac) d = ac;
     int64_t nnew = ac - d;
     RDE_ASSERT(nnew >= 0, "Bad number of elements to reduce");
 
     /* A sequence of many statements reduces many children at once. */
     Tcl_Obj *local[16];
     Tcl_Obj **ov = local;
-    if (3 + nnew > 16) ov = static_cast<Tcl_Obj **>(Alloc(sizeof(Tcl_Obj *) * (3 + nnew)));
+    if (3 + nnew > 16) {
+        ov = static_cast<Tcl_Obj **>(RdeAlloc(sizeof(Tcl_Obj *) * (3 + nnew)));
+        if (!ov) {
+            // The parse ends without this node's children.
+            rde_param_abort(p, kRdeNoMemoryMsg);
+            ov = local;
+            ac = d;
+            nnew = 0;
+        }
+    }
     int64_t i = 0;
     ov[i++] = Tcl_NewStringObj(p->strings[s], -1);
     ov[i++] = Tcl_NewIntObj(static_cast<int>(TopInt(p->locStack) + 1));

@@ -16,6 +16,7 @@
 #include <tcl.h>
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 
 namespace morlix {
@@ -30,11 +31,22 @@ struct RdeStack {
     int64_t top;                  /* cells in use; cell[top-1] is the top */
     RdeStackFreeProc freeCellProc; /* run on every cell that leaves, or none */
     void **cell;
+    /*
+     * Cells pushed when the cell array could not grow: counted above the
+     * stored ones so that pops and trims stay balanced, but not kept (their
+     * destructor ran at the push) and read back as none.  Only a parse that
+     * is being cut short has any.
+     */
+    int64_t lost;
 };
 
+/* A new stack, or NULL when memory is short. */
 RdeStack *rde_stack_new(RdeStackFreeProc freeCellProc);
 void rde_stack_del(RdeStack *s);
-void rde_stack_push(RdeStack *s, void *item);
+/* False when the cell could not be stored (memory is short): it is then counted as lost. */
+bool rde_stack_push(RdeStack *s, void *item);
+/* Number of cells, lost ones included. */
+inline int64_t rde_stack_depth(const RdeStack *s) { return s->top + s->lost; }
 void rde_stack_pop(RdeStack *s, int64_t n);
 void rde_stack_trim(RdeStack *s, int64_t n);
 void *rde_stack_top(RdeStack *s);
@@ -56,6 +68,7 @@ struct RdeTokenCache {
  */
 constexpr size_t kRdeMaxTokenBytes = 0x7ffffffe;
 
+/* A new, empty cache, or NULL when memory is short. */
 RdeTokenCache *rde_tc_new();
 void rde_tc_del(RdeTokenCache *tc);
 /*
@@ -144,7 +157,14 @@ struct RdeParam {
     RdeStack *errorStack;
     int64_t status;       /* 1 when the last match succeeded */
     Tcl_Obj *value;       /* node of the last finished nonterminal, or none */
-    Tcl_HashTable nc;     /* packrat cache: loc -> list of NonterminalCacheEntry */
+    /*
+     * Packrat cache: slot loc + 1 holds the list of the entries that start
+     * at loc.  Locations are dense, so a table indexed by them serves where
+     * a hash table would (and the engine allocates it itself).
+     */
+    NonterminalCacheEntry **nc;
+    int64_t ncSize;       /* slots allocated */
+    int64_t ncUsed;       /* slots at and above this are empty */
     RdeArena ncArena;     /* storage of the cache entries */
     RdeErrorPool errors;  /* storage of the error records */
     RdeStack *astStack;
@@ -170,7 +190,14 @@ extern const char kRdeDepthMsg[];
 extern const char kRdeNoMemoryMsg[];
 extern const char kRdeTooLargeMsg[];
 
+/* A new engine state, or NULL when memory is short. */
 RdeParam *rde_param_new(int64_t nstr, const char *const *strings);
+
+/*
+ * For tests: when not negative, the engine's own allocations fail once this
+ * many more have succeeded.
+ */
+extern std::atomic<int64_t> rde_alloc_budget;
 void rde_param_del(RdeParam *p);
 void rde_param_reset(RdeParam *p, Tcl_Channel chan);
 /* The end of a parse: the tree as the result, or the expected inputs as an error. */

@@ -166,6 +166,11 @@ int VMathParserCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv
     }
 
     RdeParam *p = rde_param_new(kVmNumStrings, p_string);
+    if (!p) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(kRdeNoMemoryMsg, -1));
+        Tcl_DStringFree(&fq);
+        return TCL_ERROR;
+    }
     p->cmd = Tcl_CreateObjCommand(interp, qualified, parser_objcmd, p, PARSERdeleteCmd);
     if (!p->cmd) {
         rde_param_del(p);
