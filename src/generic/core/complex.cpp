@@ -69,6 +69,8 @@ static int setComplexFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
     } else if (NumArray_ParseComplex(interp, Tcl_GetString(obj), &c) != 0) {
         return TCL_ERROR;
     }
+    // A number made without text keeps the text it would print (15, not 15.0+0.0i).
+    if (!obj->bytes) Tcl_GetString(obj);
     if (obj->typePtr && obj->typePtr->freeIntRepProc) obj->typePtr->freeIntRepProc(obj);
     SetComplexRep(obj, c);
     return TCL_OK;

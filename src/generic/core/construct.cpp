@@ -131,14 +131,16 @@ union ElementValue {
     NumArray_Complex c;
 };
 
-/* Reads a word by the array's element type; the array is never widened. */
+/* Reads a word by the array's element type, with the readers of the array
+ * parser, so a text gives the same element whatever it holds; the array is
+ * never widened. */
 int ReadElement(Tcl_Interp *interp, NumArrayType type, Tcl_Obj *word, ElementValue *out) {
     switch (type) {
     case NumArray_TypeInt: {
         return GetElementIntFromObj(interp, word, &out->i);
     }
     case NumArray_TypeDouble: return myTcl_GetDoubleFromObj(interp, word, &out->d);
-    default: return NumArray_GetComplexFromObj(interp, word, &out->c) == 0 ? TCL_OK : TCL_ERROR;
+    default: return GetElementComplexFromObj(interp, word, &out->c);
     }
 }
 

@@ -137,6 +137,10 @@ int ReadAllLeaves(Tcl_Interp *interp, Tcl_Obj *top, const int *dims, int nDim, c
 } // namespace
 
 void morlix::InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayInfo *info) {
+    // A value built by list commands has its text only in its list: make the
+    // text before the list goes, or the value would read back as the array's
+    // own print (017 as 15, 1.50 as 1.5).
+    if (!obj->bytes && obj->typePtr && obj->typePtr->updateStringProc) Tcl_GetString(obj);
     if (obj->typePtr && obj->typePtr->freeIntRepProc) obj->typePtr->freeIntRepProc(obj);
     obj->internalRep.twoPtrValue.ptr1 = buf;
     NumArraySharedBufferIncrRefcount(buf);
