@@ -37,6 +37,9 @@ int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out);
  */
 int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out);
 
+/* Its first half, shared with the "complex" type: a text that reads as an int or a double, as (x, 0). */
+bool GetRealAsComplexFromObj(Tcl_Obj *obj, NumArray_Complex *out);
+
 /* The array parser by the list walk alone: the authority that the text scanner is tested against. */
 int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj);
 

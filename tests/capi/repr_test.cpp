@@ -30,3 +30,47 @@ TEST_F(Repr, ArrayConversionKeepsTheTextOfAList) {
     EXPECT_EQ(Str(list), "1.5 15.0");
     Tcl_DecrRefCount(list);
 }
+
+// The "complex" reader gives one number for a text, whatever the value held
+// before: the same as that text inside a complex array.
+TEST_F(Repr, ComplexReaderDependsOnTheTextAlone) {
+    struct Case {
+        const char *text;
+        const char *shimmer;  // a script that gives the value another representation first
+        const char *want;     // printed (re, im), or the error
+    } cases[] = {
+        {"017", "", "15.0+0.0i"},          {"017", "expr {$v + 0}", "15.0+0.0i"},
+        {"0b101", "", "5.0+0.0i"},         {"0b101", "expr {$v + 0}", "5.0+0.0i"},
+        {"0x10", "llength $v", "16.0+0.0i"}, {" 5 ", "", "5.0+0.0i"},
+        {"NaN", "", "NaN+0.0i"},           {"NaN", "binary scan [binary format d $v] d v", "NaN+0.0i"},
+        {"2.5", "expr {$v + 0}", "2.5+0.0i"}, {"1+2i", "llength $v", "1.0+2.0i"},
+        {"1 2", "llength $v", "ERROR: expected complex number but got \"1 2\""},
+    };
+    for (const Case &c : cases) {
+        Tcl_Obj *v = Tcl_NewStringObj(c.text, -1);
+        Tcl_IncrRefCount(v);
+        if (*c.shimmer) {
+            Tcl_Obj *held = Tcl_ObjSetVar2(interp_, Tcl_NewStringObj("v", -1), nullptr, v, 0);
+            ASSERT_EQ(held, v);
+            Eval(c.shimmer);
+            v = Tcl_ObjGetVar2(interp_, Tcl_NewStringObj("v", -1), nullptr, 0);
+            Tcl_IncrRefCount(v);
+            Tcl_DecrRefCount(held);
+            Eval("unset v");
+        }
+        ASSERT_STREQ(Tcl_GetString(v), c.text);
+        NumArray_Complex z;
+        std::string got;
+        if (NumArray_GetComplexFromObj(interp_, v, &z) == 0) {
+            Tcl_Obj *o = NumArray_NewComplexObj(z);
+            Tcl_IncrRefCount(o);
+            got = Tcl_GetString(o);
+            Tcl_DecrRefCount(o);
+        } else {
+            got = std::string("ERROR: ") + Tcl_GetStringResult(interp_);
+        }
+        EXPECT_EQ(got, c.want) << c.text << " after `" << c.shimmer << "`";
+        EXPECT_STREQ(Tcl_GetString(v), c.text);
+        Tcl_DecrRefCount(v);
+    }
+}

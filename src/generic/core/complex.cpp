@@ -54,19 +54,11 @@ static void updateStringOfComplex(Tcl_Obj *obj) {
 }
 
 static int setComplexFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
-    const Tcl_ObjType *intType = Tcl_GetObjType("int");
-    const Tcl_ObjType *doubleType = Tcl_GetObjType("double");
+    // The text decides, as for an element of an array: what the int or the
+    // double reader accepts is that number (017 is 15, 0b101 is 5, a NaN
+    // whatever it is held as), and only the rest goes to the complex reader.
     NumArray_Complex c;
-    if (intType && obj->typePtr == intType) {
-        long l;
-        if (Tcl_GetLongFromObj(interp, obj, &l) != TCL_OK) return TCL_ERROR;
-        c.re = static_cast<double>(l);
-        c.im = 0.0;
-    } else if (doubleType && obj->typePtr == doubleType) {
-        // The host's reader refuses a NaN; so does this type for a double value.
-        if (Tcl_GetDoubleFromObj(interp, obj, &c.re) != TCL_OK) return TCL_ERROR;
-        c.im = 0.0;
-    } else if (NumArray_ParseComplex(interp, Tcl_GetString(obj), &c) != 0) {
+    if (!GetRealAsComplexFromObj(obj, &c) && NumArray_ParseComplex(interp, Tcl_GetString(obj), &c) != 0) {
         return TCL_ERROR;
     }
     // A number made without text keeps the text it would print (15, not 15.0+0.0i).

@@ -61,19 +61,24 @@ int GetElementIntFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NaWideInt *out) {
     return TCL_OK;
 }
 
-int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out) {
-    // The trial readers run without the interpreter: only the complex
-    // reader's message is kept when none accepts the text.
+bool GetRealAsComplexFromObj(Tcl_Obj *obj, NumArray_Complex *out) {
     NaWideInt l;
     if (GetElementIntFromObj(nullptr, obj, &l) == TCL_OK) {
         *out = NumArray_Complex{static_cast<double>(l), 0.0};
-        return TCL_OK;
+        return true;
     }
     double d;
     if (myTcl_GetDoubleFromObj(nullptr, obj, &d) == TCL_OK) {
         *out = NumArray_Complex{d, 0.0};
-        return TCL_OK;
+        return true;
     }
+    return false;
+}
+
+int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex *out) {
+    // The trial readers run without the interpreter: only the complex
+    // reader's message is kept when none accepts the text.
+    if (GetRealAsComplexFromObj(obj, out)) return TCL_OK;
     return NumArray_GetComplexFromObj(interp, obj, out) == 0 ? TCL_OK : TCL_ERROR;
 }
 
