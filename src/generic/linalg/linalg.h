@@ -73,8 +73,9 @@ template <> struct Field<NumArray_Complex> {
     static C NegDiv(C s, C d) {
         double unsound = 0.0;
         C r = PlainComplexQuotient(s, d, unsound);
-        if (unsound != 0.0 && MendComplexQuotient(s, d, &r)) return C{-r.re, -r.im};
-        // -p / q as written: the bits of -(p / q), a NaN's sign apart.
+        // A quotient without NaN has the bits of -p / q when negated.
+        if (unsound == 0.0 || MendComplexQuotient(s, d, &r)) return C{-r.re, -r.im};
+        // A zero, infinite or NaN part: -p / q as written, for the sign of a NaN.
         C p = CMulConj(s, d);
         double q = CAbs2(d);
         return C{-p.re / q, -p.im / q};
