@@ -272,8 +272,8 @@ int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj) {
 }
 
 static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
-    // A value built by list commands has no text yet: its list walk is cheaper
-    // than making one.
+    // The scanner reads text only: a value built by list commands, which has
+    // none yet, is walked as the list it is.
     if (!IsNumArray(obj) && ScanNumArrayText(obj)) return TCL_OK;
     return ParseNumArrayListWalk(interp, obj);
 }
