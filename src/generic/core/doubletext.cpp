@@ -77,6 +77,7 @@ static inline char *PutLaidOut(char *p, const char *digits, int nDigits, int poi
     return PutExponent(p, point - 1);
 }
 
+#ifdef MORLIX_TEST_HOOKS
 size_t LayOutDouble(char *out, bool negative, const char *digits, int nDigits, int point) {
     char padded[40] = {};
     memcpy(padded, digits, static_cast<size_t>(nDigits));
@@ -87,6 +88,7 @@ size_t LayOutDouble(char *out, bool negative, const char *digits, int nDigits, i
     memcpy(out, text, static_cast<size_t>(p - text));
     return static_cast<size_t>(p - text);
 }
+#endif
 
 // The host's NaN text: the sign, and the payload below the quiet bit in hex when it has one.
 static size_t WriteNaN(char *out, uint64_t bits) {

@@ -28,12 +28,14 @@ static_assert(TCL_DOUBLE_SPACE <= kDoubleWriteRoom, "the host's printer needs it
  */
 size_t WriteShortestDouble(char *out, double v);
 
+#ifdef MORLIX_TEST_HOOKS
 /*
  * The host's layout of a finite nonzero number given by its decimal digits
  * (at most 17): value = 0.d1d2...dn x 10^point, no leading or trailing zeros.
- * Writes only the text.
+ * Writes only the text.  The test build only.
  */
 size_t LayOutDouble(char *out, bool negative, const char *digits, int nDigits, int point);
+#endif
 
 /*
  * How doubles are written now.  The precision setting belongs to the host

@@ -265,6 +265,7 @@ MORLIX_REDUCE_CMD(NumArrayAnyCmd, AnyFold)
 
 } // extern "C"
 
+#ifdef MORLIX_TEST_HOOKS
 namespace morlix {
 namespace elementwise {
 
@@ -289,3 +290,4 @@ const ReductionProcs reductionProcs[] = {
 
 } // namespace elementwise
 } // namespace morlix
+#endif /* MORLIX_TEST_HOOKS */

@@ -11,6 +11,8 @@
 
 #include "morlix.h"
 
+#ifdef MORLIX_TEST_HOOKS
+
 namespace morlix {
 namespace elementwise {
 
@@ -25,5 +27,7 @@ extern const ReductionProcs reductionProcs[];
 
 } // namespace elementwise
 } // namespace morlix
+
+#endif /* MORLIX_TEST_HOOKS */
 
 #endif /* MORLIX_REDUCE_H */

@@ -39,7 +39,9 @@ const char kRdeDepthMsg[] = "nesting too deep: more than 1000 levels";
 const char kRdeNoMemoryMsg[] = "not enough memory to parse the text";
 const char kRdeTooLargeMsg[] = "text too large to parse";
 
+#ifdef MORLIX_TEST_HOOKS
 std::atomic<int64_t> rde_alloc_budget{-1};
+#endif
 
 namespace {
 
@@ -48,9 +50,12 @@ namespace {
  * in the engine's message when memory is short, never in the host's panic.
  */
 void *RdeAlloc(size_t n) {
-    const int64_t budget = rde_alloc_budget.load(std::memory_order_relaxed);
+#ifdef MORLIX_TEST_HOOKS
+    int64_t budget = rde_alloc_budget.load(std::memory_order_relaxed);
+    while (budget > 0 && !rde_alloc_budget.compare_exchange_weak(budget, budget - 1)) {
+    }
     if (budget == 0) return nullptr;
-    if (budget > 0) rde_alloc_budget.store(budget - 1, std::memory_order_relaxed);
+#endif
     return AttemptAlloc(n);
 }
 

@@ -193,11 +193,13 @@ extern const char kRdeTooLargeMsg[];
 /* A new engine state, or NULL when memory is short. */
 RdeParam *rde_param_new(int64_t nstr, const char *const *strings);
 
+#ifdef MORLIX_TEST_HOOKS
 /*
- * For tests: when not negative, the engine's own allocations fail once this
- * many more have succeeded.
+ * When not negative, the engine's own allocations fail once this many more
+ * have succeeded.  The test build only.
  */
 extern std::atomic<int64_t> rde_alloc_budget;
+#endif
 void rde_param_del(RdeParam *p);
 void rde_param_reset(RdeParam *p, Tcl_Channel chan);
 /* The end of a parse: the tree as the result, or the expected inputs as an error. */
