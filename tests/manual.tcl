@@ -23,7 +23,13 @@ proc readManual {file} {
             if {[lindex $args 0] eq "numarray"} {lappend ::calls [lindex $args 1]}
             return ""
         }
-        proc example {text} {lappend ::examples $text; return ""}
+        # A line of blanks is an empty line: the pages write the empty lines
+        # of an example as one space, which the HTML formatter keeps.
+        proc example {text} {
+            regsub -all -line {^[ \t]+$} $text {} text
+            lappend ::examples $text
+            return ""
+        }
         proc def {text} {lappend ::defs $text; return ""}
         foreach c {cmd method arg const term emph package fun type var sectref} {
             proc $c {args} {return [join $args " "]}

@@ -17,25 +17,25 @@ RampCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     double *elements;
 
     if (objc != 2) {
-	Tcl_WrongNumArgs(interp, 1, objv, "n");
-	return TCL_ERROR;
+        Tcl_WrongNumArgs(interp, 1, objv, "n");
+        return TCL_ERROR;
     }
     if (Tcl_GetIntFromObj(interp, objv[1], &n) != TCL_OK) {
-	return TCL_ERROR;
+        return TCL_ERROR;
     }
     if (n < 0) {
-	Tcl_SetResult(interp, "n must not be negative", TCL_STATIC);
-	return TCL_ERROR;
+        Tcl_SetResult(interp, "n must not be negative", TCL_STATIC);
+        return TCL_ERROR;
     }
     vector = NumArrayNewVector(NumArray_TypeDouble, n);
     if (vector == NULL) {
-	Tcl_SetResult(interp, "array too large", TCL_STATIC);
-	return TCL_ERROR;
+        Tcl_SetResult(interp, "array too large", TCL_STATIC);
+        return TCL_ERROR;
     }
     /* A fresh vector is dense: its elements follow each other. */
     elements = (double *) NumArrayGetPtrFromObj(interp, vector);
     for (i = 0; i < n; i++) {
-	elements[i] = i + 1;
+        elements[i] = i + 1;
     }
     Tcl_SetObjResult(interp, vector);
     return TCL_OK;
@@ -50,34 +50,34 @@ SumCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     double total = 0.0;
 
     if (objc != 2) {
-	Tcl_WrongNumArgs(interp, 1, objv, "array");
-	return TCL_ERROR;
+        Tcl_WrongNumArgs(interp, 1, objv, "array");
+        return TCL_ERROR;
     }
     /* Converts the word to an array; the parser's message on failure. */
     if (NumArrayIteratorInitObj(interp, objv[1], &it) != TCL_OK) {
-	return TCL_ERROR;
+        return TCL_ERROR;
     }
     if (it.type == NumArray_TypeComplex) {
-	NumArrayIteratorFree(&it);
-	Tcl_SetResult(interp, "complex arrays are not summed", TCL_STATIC);
-	return TCL_ERROR;
+        NumArrayIteratorFree(&it);
+        Tcl_SetResult(interp, "complex arrays are not summed", TCL_STATIC);
+        return TCL_ERROR;
     }
     /* Row by row: the row length and the byte stride within a row. */
     for (row = NumArrayIteratorDeRefPtr(&it); row != NULL;
-	    row = NumArrayIteratorAdvanceRow(&it)) {
-	int length = NumArrayIteratorRowLength(&it);
-	int pitch = NumArrayIteratorRowPitch(&it);
-	int k;
+            row = NumArrayIteratorAdvanceRow(&it)) {
+        int length = NumArrayIteratorRowLength(&it);
+        int pitch = NumArrayIteratorRowPitch(&it);
+        int k;
 
-	for (k = 0; k < length; k++) {
-	    const char *p = row + (ptrdiff_t) k * pitch;
+        for (k = 0; k < length; k++) {
+            const char *p = row + (ptrdiff_t) k * pitch;
 
-	    if (it.type == NumArray_TypeInt) {
-		total += (double) *(const NaWideInt *) p;
-	    } else {
-		total += *(const double *) p;
-	    }
-	}
+            if (it.type == NumArray_TypeInt) {
+                total += (double) *(const NaWideInt *) p;
+            } else {
+                total += *(const double *) p;
+            }
+        }
     }
     NumArrayIteratorFree(&it);
     Tcl_SetObjResult(interp, Tcl_NewDoubleObj(total));
@@ -89,10 +89,10 @@ int
 Sumext_Init(Tcl_Interp *interp)
 {
     if (Tcl_InitStubs(interp, "8.5", 0) == NULL) {
-	return TCL_ERROR;
+        return TCL_ERROR;
     }
     if (Morlix_InitStubs(interp, "0.1", 0) == NULL) {
-	return TCL_ERROR;
+        return TCL_ERROR;
     }
     Tcl_CreateObjCommand(interp, "sumext::ramp", RampCmd, NULL, NULL);
     Tcl_CreateObjCommand(interp, "sumext::sum", SumCmd, NULL, NULL);
