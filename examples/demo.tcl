@@ -35,7 +35,7 @@ show {numarray binarymax {1 5 3} {4 2 6}}
 puts "== complex numbers"
 show {numarray + {1+2i 3-1i} 1}
 show {numarray .* 1i 1i}
-show {numarray .^ -1+0i 0.5}
+show {numarray .* 1+2i 3-1i}
 show {numarray abs 3+4i}
 
 puts "== functions and reductions"
