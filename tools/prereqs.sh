@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks the build prerequisites and installs what is missing with apt-get when
 # run as root on a Debian-like system; otherwise prints the line to run.
-# Usage: prereqs.sh build|test
+# Usage: prereqs.sh build|test|clang
 set -e
 what=${1:-build}
 missing=""
@@ -24,10 +24,18 @@ need tcl command -v tclsh
 need tcl-dev have_file /usr/include/tcl/tcl.h /usr/include/tcl8.6/tcl.h /usr/include/tcl.h
 need tcl-dev libdir_has 'libtclstub*.a'
 need liblapack-dev libdir_has 'liblapack.so'
-need tcllib command -v dtplite    # renders the manual (make doc, make install)
-if [ "$what" = test ]; then
+# CMake requires dtplite unless configured with -DMORLIX_DOC=OFF, which the Makefile
+# does only for the extra test builds: so every build made here needs it.
+need tcllib command -v dtplite
+case $what in
+build) ;;
+test|clang)
+    # Every test build has the C-level tests (CMake refuses to configure without them).
     need libgtest-dev libdir_has 'libgtest.a'
-fi
+    if [ "$what" = clang ]; then need clang command -v clang++; fi
+    ;;
+*) echo "usage: prereqs.sh build|test|clang" >&2; exit 2 ;;
+esac
 
 [ -z "$missing" ] && exit 0
 pkgs=$(echo $missing | tr ' ' '\n' | sort -u | tr '\n' ' ')

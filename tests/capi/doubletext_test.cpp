@@ -127,6 +127,26 @@ std::vector<double> Samples(unsigned seed, size_t randomCount) {
     return v;
 }
 
+// The layout depends on the decimal exponent and the number of digits: for
+// every exponent a double has and every digit count 1 to 17, a random number
+// of that many digits, of either sign.
+std::vector<double> EveryLayout(unsigned seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<double> v;
+    for (int point = -323; point <= 309; point++) {
+        for (int n = 1; n <= 17; n++) {
+            std::string digits = "0.";
+            for (int i = 0; i < n; i++) {
+                digits += static_cast<char>('0' + (i == 0 || i == n - 1 ? 1 + rng() % 9 : rng() % 10));
+            }
+            const double x = std::strtod((digits + "e" + std::to_string(point)).c_str(), nullptr);
+            if (x == 0 || std::isinf(x)) continue;
+            v.push_back(rng() % 2 ? -x : x);
+        }
+    }
+    return v;
+}
+
 // The host (8.6.13) panics printing 2^-87 at precisions 15 to 17; such
 // samples are left out wherever the host prints at those precisions.
 std::vector<double> HostPrintable(std::vector<double> v) {
@@ -157,7 +177,9 @@ class DoubleText : public MorlixTest {};
 // always come back from their digits through LayOutDouble: same layout.
 TEST_F(DoubleText, ShortestInTheHostsLayout) {
     Precision p(interp_, 0);
-    for (double v : Samples(11, 200000)) {
+    std::vector<double> values = Samples(11, 8000);
+    for (double x : EveryLayout(16)) values.push_back(x);
+    for (double v : values) {
         const std::string own = Shortest(v), host = Host(v);
         ASSERT_LE(own.size(), morlix::kDoubleTextMax);
         if (std::isnan(v) || std::isinf(v) || v == 0) {

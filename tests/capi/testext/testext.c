@@ -59,6 +59,7 @@ MatrixCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     Tcl_Obj *result;
     NumArrayIndex ind;
 
+    (void) cd;
     if (objc != 4) {
 	Tcl_WrongNumArgs(interp, 1, objv, "type m n");
 	return TCL_ERROR;
@@ -104,6 +105,7 @@ WalkCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     NumArrayIterator it;
     Tcl_Obj *list;
 
+    (void) cd;
     if (objc != 2 && objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array ?colmajor?");
 	return TCL_ERROR;
@@ -136,6 +138,7 @@ RowsCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     char *p;
     int n, s, size;
 
+    (void) cd;
     if (objc != 2) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array");
 	return TCL_ERROR;
@@ -178,6 +181,7 @@ SliceCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     NumArraySharedBuffer *buf;
     int code;
 
+    (void) cd;
     if (objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array slicelist");
 	return TCL_ERROR;
@@ -207,6 +211,7 @@ Slice1Cmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     int v[4], k;
     NumArrayInfo *info;
 
+    (void) cd;
     if (objc != 6) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array axis start stop incr");
 	return TCL_ERROR;
@@ -236,6 +241,7 @@ TransposeCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     NumArrayInfo *info;
     int t;
 
+    (void) cd;
     if (objc != 2) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array");
 	return TCL_ERROR;
@@ -263,6 +269,7 @@ CopyCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     NumArraySharedBuffer *buf;
     int type;
 
+    (void) cd;
     if (objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array type");
 	return TCL_ERROR;
@@ -349,6 +356,7 @@ CopyIntoCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
 {
     Tcl_Obj *target, *dup;
 
+    (void) cd;
     if (objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "varName array");
 	return TCL_ERROR;
@@ -373,6 +381,7 @@ FillCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     Tcl_Obj *target, *dup;
     NumArrayValue v;
 
+    (void) cd;
     if (objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "varName scalar");
 	return TCL_ERROR;
@@ -402,6 +411,7 @@ ConvertCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     Tcl_Obj *out = NULL;
     int type;
 
+    (void) cd;
     if (objc != 3) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array type");
 	return TCL_ERROR;
@@ -427,6 +437,7 @@ IndexCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     int idx[3] = {0, 0, 0}, n = objc - 2, k;
     char *p;
 
+    (void) cd;
     if (objc < 3 || objc > 5) {
 	Tcl_WrongNumArgs(interp, 1, objv, "array i ?j? ?k?");
 	return TCL_ERROR;
@@ -462,6 +473,7 @@ ScalarCmd(ClientData cd, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     NumArrayValue v;
     Tcl_Obj *pair[2];
 
+    (void) cd;
     if (objc != 2) {
 	Tcl_WrongNumArgs(interp, 1, objv, "value");
 	return TCL_ERROR;
