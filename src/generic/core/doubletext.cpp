@@ -177,6 +177,62 @@ size_t DoubleWriter::WriteComplex(char *out, NumArray_Complex c) const {
     return n + m + 1;
 }
 
+static inline bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+const char *ReadDecimal(const char *s, const char *end, double *out) {
+    const char *p = s;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char *mantissa = p;
+    while (p < end && IsDigit(*p)) p++;
+    const char *point = p < end && *p == '.' ? p : nullptr;
+    if (point) {
+        p++;
+        while (p < end && IsDigit(*p)) p++;
+    }
+    if (p - mantissa == (point ? 1 : 0)) return nullptr;
+    const char *exponent = nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        if (q < end && (*q == '+' || *q == '-')) q++;
+        if (q < end && IsDigit(*q)) {
+            exponent = p;
+            while (q < end && IsDigit(*q)) q++;
+            p = q;
+        }
+    }
+    if (!point && !exponent) return nullptr;
+    double d;
+    const std::from_chars_result r = std::from_chars(mantissa, p, d);
+    if (r.ptr != p) return nullptr;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the range of doubles either way: the decimal exponent of the
+        // first nonzero digit tells which (the mantissa has one, or the value
+        // would be an exact zero).
+        const char *intEnd = point ? point : (exponent ? exponent : p);
+        const char *digitsEnd = exponent ? exponent : p;
+        long magnitude = 0;
+        for (const char *q = mantissa; q < digitsEnd; q++) {
+            if (*q == '.' || *q == '0') continue;
+            magnitude = q < intEnd ? intEnd - q - 1 : -(q - intEnd);
+            break;
+        }
+        long e = 0;
+        if (exponent) {
+            const char *q = exponent + 1;
+            const bool down = *q == '-';
+            if (*q == '+' || *q == '-') q++;
+            for (; q < p && e < 100000000; q++) e = e * 10 + (*q - '0');
+            if (down) e = -e;
+        }
+        d = magnitude + e > 0 ? HUGE_VAL : 0.0;
+    } else if (r.ec != std::errc()) {
+        return nullptr;
+    }
+    *out = negative ? -d : d;
+    return p;
+}
+
 void PrintComplex(char *buf, NumArray_Complex c) {
     char text[kComplexWriteRoom];
     size_t n = DoubleWriter().WriteComplex(text, c);

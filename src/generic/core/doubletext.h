@@ -58,6 +58,17 @@ class DoubleWriter {
     bool shortest_;
 };
 
+/*
+ * The value of a decimal number with a point or an exponent,
+ * [+-]digits[.digits][(e|E)[+-]digits] with a digit on one side of the point
+ * at least: its correctly rounded double (an infinity or a zero beyond the
+ * range).  Reads from s, never beyond end; returns the end of the number, or
+ * null when the text at s is no such number (an integer, a word, another
+ * form).  The host's own reader is not correctly rounded, so every reader of
+ * decimals takes their values from here.
+ */
+const char *ReadDecimal(const char *s, const char *end, double *out);
+
 /* The complex text form with its zero byte into a buffer of NUMARRAY_COMPLEX_SPACE. */
 void PrintComplex(char *buf, NumArray_Complex c);
 
