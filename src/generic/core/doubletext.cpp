@@ -177,60 +177,36 @@ size_t DoubleWriter::WriteComplex(char *out, NumArray_Complex c) const {
     return n + m + 1;
 }
 
-static inline bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
-
-const char *ReadDecimal(const char *s, const char *end, double *out) {
-    const char *p = s;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    const char *mantissa = p;
-    while (p < end && IsDigit(*p)) p++;
-    const char *point = p < end && *p == '.' ? p : nullptr;
-    if (point) {
-        p++;
-        while (p < end && IsDigit(*p)) p++;
+double DecimalBeyondRange(const char *mantissa, const char *end, bool negative) {
+    // The decimal exponent of the first nonzero digit tells which end (the
+    // mantissa has one, or the value would be an exact zero).
+    long place = 0, exponent = 0;
+    const char *p = mantissa;
+    while (p < end && *p >= '0' && *p <= '9') p++;
+    const char *intEnd = p;
+    bool found = false;
+    for (const char *q = mantissa; q < end && !found; q++) {
+        if (*q == '.') continue;
+        if (*q < '0' || *q > '9') break;
+        if (*q != '0') {
+            place = q < intEnd ? intEnd - q - 1 : -(q - intEnd);
+            found = true;
+        }
     }
-    if (p - mantissa == (point ? 1 : 0)) return nullptr;
-    const char *exponent = nullptr;
+    p = intEnd;
+    if (p < end && *p == '.') p++;
+    while (p < end && *p >= '0' && *p <= '9') p++;
     if (p < end && (*p == 'e' || *p == 'E')) {
-        const char *q = p + 1;
-        if (q < end && (*q == '+' || *q == '-')) q++;
-        if (q < end && IsDigit(*q)) {
-            exponent = p;
-            while (q < end && IsDigit(*q)) q++;
-            p = q;
+        p++;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) p++;
+        for (; p < end && *p >= '0' && *p <= '9' && exponent < 100000000; p++) {
+            exponent = exponent * 10 + (*p - '0');
         }
+        if (down) exponent = -exponent;
     }
-    if (!point && !exponent) return nullptr;
-    double d;
-    const std::from_chars_result r = std::from_chars(mantissa, p, d);
-    if (r.ptr != p) return nullptr;
-    if (r.ec == std::errc::result_out_of_range) {
-        // Beyond the range of doubles either way: the decimal exponent of the
-        // first nonzero digit tells which (the mantissa has one, or the value
-        // would be an exact zero).
-        const char *intEnd = point ? point : (exponent ? exponent : p);
-        const char *digitsEnd = exponent ? exponent : p;
-        long magnitude = 0;
-        for (const char *q = mantissa; q < digitsEnd; q++) {
-            if (*q == '.' || *q == '0') continue;
-            magnitude = q < intEnd ? intEnd - q - 1 : -(q - intEnd);
-            break;
-        }
-        long e = 0;
-        if (exponent) {
-            const char *q = exponent + 1;
-            const bool down = *q == '-';
-            if (*q == '+' || *q == '-') q++;
-            for (; q < p && e < 100000000; q++) e = e * 10 + (*q - '0');
-            if (down) e = -e;
-        }
-        d = magnitude + e > 0 ? HUGE_VAL : 0.0;
-    } else if (r.ec != std::errc()) {
-        return nullptr;
-    }
-    *out = negative ? -d : d;
-    return p;
+    const double d = place + exponent > 0 ? HUGE_VAL : 0.0;
+    return negative ? -d : d;
 }
 
 void PrintComplex(char *buf, NumArray_Complex c) {

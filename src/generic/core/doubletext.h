@@ -11,6 +11,7 @@
 
 #include "morlix.h"
 
+#include <charconv>
 #include <cstddef>
 
 namespace morlix {
@@ -58,6 +59,9 @@ class DoubleWriter {
     bool shortest_;
 };
 
+/* The value of a decimal whose correctly rounded double is beyond the range: an infinity or a zero. */
+double DecimalBeyondRange(const char *mantissa, const char *end, bool negative);
+
 /*
  * The value of a decimal number with a point or an exponent,
  * [+-]digits[.digits][(e|E)[+-]digits] with a digit on one side of the point
@@ -67,7 +71,36 @@ class DoubleWriter {
  * form).  The host's own reader is not correctly rounded, so every reader of
  * decimals takes their values from here.
  */
-const char *ReadDecimal(const char *s, const char *end, double *out);
+inline const char *ReadDecimalAfterDigits(const char *from, const char *digitsEnd, const char *end,
+                                          double *out);
+inline const char *ReadDecimal(const char *s, const char *end, double *out) {
+    const char *p = s < end && *s == '+' ? s + 1 : s;
+    const char *from = p;
+    if (p < end && *p == '-') p++;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10u) p++;
+    return ReadDecimalAfterDigits(from, p, end, out);
+}
+
+/*
+ * ReadDecimal past the sign and the leading digits (none or more), which end
+ * at digitsEnd; from is the minus sign or the first digit (a plus sign is
+ * left out).
+ */
+inline const char *ReadDecimalAfterDigits(const char *from, const char *digitsEnd, const char *end,
+                                          double *out) {
+    // A point or an exponent next, which keeps out the named forms (inf, nan).
+    if (digitsEnd == end || (*digitsEnd != '.' && *digitsEnd != 'e' && *digitsEnd != 'E')) return nullptr;
+    const std::from_chars_result r = std::from_chars(from, end, *out);
+    // An integer followed by a lone e is no decimal.
+    if (r.ptr <= digitsEnd) return nullptr;
+    if (r.ec == std::errc::result_out_of_range) {
+        const bool negative = *from == '-';
+        *out = DecimalBeyondRange(from + negative, r.ptr, negative);
+    } else if (r.ec != std::errc()) {
+        return nullptr;
+    }
+    return r.ptr;
+}
 
 /* The complex text form with its zero byte into a buffer of NUMARRAY_COMPLEX_SPACE. */
 void PrintComplex(char *buf, NumArray_Complex c);

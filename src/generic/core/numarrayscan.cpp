@@ -114,7 +114,10 @@ struct WordValue {
  * leading zero (octal), other bases, integers beyond 64 bits, other spellings
  * of Inf and NaN, NaN with a payload.
  */
-const unsigned char *ReadWord(const unsigned char *a, const unsigned char *end, WordValue *out) {
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline const unsigned char *ReadWord(const unsigned char *a, const unsigned char *end, WordValue *out) {
     const unsigned char *q = a;
     bool neg = false;
     if (q < end && (*q == '+' || *q == '-')) neg = *q++ == '-';
@@ -130,10 +133,10 @@ const unsigned char *ReadWord(const unsigned char *a, const unsigned char *end, 
         return q;
     }
     out->isDouble = true;
-    if (*q == '.' || *q == 'e' || *q == 'E') {
-        const char *from = reinterpret_cast<const char *>(a);
-        return reinterpret_cast<const unsigned char *>(
-            ReadDecimal(from, reinterpret_cast<const char *>(end), &out->d));
+    if (const char *e = ReadDecimalAfterDigits(reinterpret_cast<const char *>(*a == '+' ? a + 1 : a),
+                                               reinterpret_cast<const char *>(q),
+                                               reinterpret_cast<const char *>(end), &out->d)) {
+        return reinterpret_cast<const unsigned char *>(e);
     }
     if (nDigits != 0 || *a == '+' || end - q < 3) return nullptr;
     if (memcmp(q, "Inf", 3) == 0) {
