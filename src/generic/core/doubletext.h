@@ -90,15 +90,18 @@ inline const char *ReadDecimalAfterDigits(const char *from, const char *digitsEn
                                           double *out) {
     // A point or an exponent next, which keeps out the named forms (inf, nan).
     if (digitsEnd == end || (*digitsEnd != '.' && *digitsEnd != 'e' && *digitsEnd != 'E')) return nullptr;
-    const std::from_chars_result r = std::from_chars(from, end, *out);
+    // (Read into a local: a caller's variable whose address escapes is kept in memory.)
+    double d;
+    const std::from_chars_result r = std::from_chars(from, end, d);
     // An integer followed by a lone e is no decimal.
     if (r.ptr <= digitsEnd) return nullptr;
     if (r.ec == std::errc::result_out_of_range) {
         const bool negative = *from == '-';
-        *out = DecimalBeyondRange(from + negative, r.ptr, negative);
+        d = DecimalBeyondRange(from + negative, r.ptr, negative);
     } else if (r.ec != std::errc()) {
         return nullptr;
     }
+    *out = d;
     return r.ptr;
 }
 

@@ -155,7 +155,7 @@ inline bool EndsWord(const unsigned char *q, const unsigned char *end) {
     return q == end || IsListSpace(*q) || *q == '}';
 }
 
-const unsigned char *Scanner::Number(const unsigned char *a) {
+inline const unsigned char *Scanner::Number(const unsigned char *a) {
     WordValue v;
     const unsigned char *q = ReadWord(a, end_, &v);
     if (!q) return nullptr;
@@ -186,7 +186,7 @@ const unsigned char *Scanner::Number(const unsigned char *a) {
  * last axis is read as a list as deep as the remaining axes, which gives the
  * same number when all of them have length 1.
  */
-const unsigned char *Scanner::Leaf(const unsigned char *a, int depth) {
+inline const unsigned char *Scanner::Leaf(const unsigned char *a, int depth) {
     counts_[depth]++;
     if (nDim_ < 0) {
         nDim_ = depth + 1;
