@@ -168,7 +168,6 @@ void morlix::InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayIn
     obj->typePtr = &NumArrayTclType;
 }
 
-
 static int SetTooDeepError(Tcl_Interp *interp) {
     if (interp) {
         Tcl_SetObjResult(interp,
@@ -308,12 +307,21 @@ namespace {
 /*
  * An append-only text buffer that is handed over as a value's string form.
  * It grows by doubling, as the host's string builders do; a string form
- * cannot report an error, so only a failure to grow at all is fatal.
+ * cannot report an error, so only a failure to grow at all is fatal.  A
+ * short text is written on the stack and copied out at its own length.
  */
 class TextBuffer {
   public:
-    explicit TextBuffer(size_t cap) : cap_(cap < 16 ? 16 : cap) { buf_ = Allocate(nullptr, cap_); }
-    ~TextBuffer() { if (buf_) ckfree(buf_); }
+    explicit TextBuffer(size_t cap) {
+        if (cap <= sizeof local_) {
+            buf_ = local_;
+            cap_ = sizeof local_;
+        } else {
+            buf_ = Allocate(nullptr, cap);
+            cap_ = cap;
+        }
+    }
+    ~TextBuffer() { if (buf_ && buf_ != local_) ckfree(buf_); }
     // The bytes that can be written without growing (the zero byte kept aside).
     size_t Free() const { return cap_ - len_ - 1; }
     // Room for n more bytes.
@@ -332,7 +340,12 @@ class TextBuffer {
     size_t Length() const { return len_; }
     void HandTo(Tcl_Obj *obj) {
         if (len_ > static_cast<size_t>(INT_MAX)) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
-        if (cap_ - len_ - 1 > len_ / 8) {
+        if (buf_ == local_) {
+            buf_ = Allocate(nullptr, len_ + 1);
+            memcpy(buf_, local_, len_);
+            cap_ = len_ + 1;
+        } else if (cap_ - len_ - 1 > len_ / 8) {
+            // The estimate was too high: the tail is given back.
             if (void *q = attemptckrealloc(buf_, static_cast<unsigned>(len_ + 1))) {
                 buf_ = static_cast<char *>(q);
                 cap_ = len_ + 1;
@@ -352,12 +365,15 @@ class TextBuffer {
         if (need > UINT_MAX) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
         size_t want = cap_ * 2 > need ? cap_ * 2 : need;
         if (want > UINT_MAX) want = UINT_MAX;
-        char *q = static_cast<char *>(attemptckrealloc(buf_, static_cast<unsigned>(want)));
+        char *old = buf_ == local_ ? nullptr : buf_;
+        char *q = static_cast<char *>(old ? attemptckrealloc(old, static_cast<unsigned>(want))
+                                          : attemptckalloc(static_cast<unsigned>(want)));
         if (!q) {
             // Less than twice: what is needed and as much again as this step asks for.
             want = need + n + 1024 < UINT_MAX ? need + n + 1024 : need;
-            q = Allocate(buf_, want);
+            q = Allocate(old, want);
         }
+        if (!old) memcpy(q, local_, len_);
         buf_ = q;
         cap_ = want;
     }
@@ -367,9 +383,10 @@ class TextBuffer {
         if (!q) Tcl_Panic("unable to alloc %zu bytes for the string form of an array", n);
         return q;
     }
-    char *buf_ = nullptr;
+    char *buf_;
     size_t len_ = 0;
     size_t cap_;
+    char local_[2048];
 };
 
 inline size_t FormatInt(char *out, NaWideInt v) {
@@ -424,10 +441,11 @@ template <> struct ElementText<NumArray_Complex> {
 };
 
 /*
- * The length of the string form, to start its buffer with: exact for small
- * arrays up to the writers' room, which is given back at the end; for larger
- * ones the elements' text length is sampled at evenly spread places.  At
- * most a bound for the counts of a layout whose bytes fit INT_MAX.
+ * The length of the string form, to start its buffer with: for small arrays
+ * a bound (every element at its longest with a separator, per sublist two
+ * braces and a separator, and the writers' room), whose excess is given back
+ * at the end; for larger ones from the text length of elements sampled at
+ * evenly spread places.  At most the bound, and at most INT_MAX + 1.
  */
 template <typename T>
 size_t TextEstimate(const NumArrayInfo *info, const char *base, const ElementText<T> &format) {

@@ -3,12 +3,12 @@
  *
  *	A direct scanner for the common text of an array: list white space,
  *	regularly nested braces, plain decimal numbers and the printer's words
- *	for infinities and NaN.  It reads the string
- *	in one pass without making a Tcl value per element.  It gives exactly
- *	what the list walk of the "NumArray" type gives; at the first text it is
- *	not sure of (any other character or number form, ragged nesting, an
- *	empty list, too deep a nesting) it gives up, leaving the value as it was,
- *	and the list walk decides, messages included.
+ *	for infinities and NaN.  It reads the string in one pass without making
+ *	a Tcl value per element.  It gives exactly what the list walk of the
+ *	"NumArray" type gives; at the first text it is not sure of (any other
+ *	character or number form, ragged nesting, an empty list, too deep a
+ *	nesting) it gives up, leaving the value as it was, and the list walk
+ *	decides, messages included.
  */
 
 #include "morlixInt.h"
