@@ -409,17 +409,28 @@ TEST_F(ParseScanTest, PrintedComplexArraysReadBackBitForBit) {
     Tcl_DecrRefCount(a);
 }
 
-TEST_F(ParseScanTest, ComplexReaderGivesTheCorrectlyRoundedReal) {
-    // The "complex" type reads a real text with the array's real reader.
-    const std::string texts[] = {"1." + std::string(320, '3') + "e-200", "8.900295434028805e-308",
-                                 "1.088903574147003e+40"};
-    const double want[] = {1.3333333333333334e-200, 8.900295434028805e-308, 1.088903574147003e+40};
-    for (size_t i = 0; i < 3; i++) {
-        Text t(texts[i]);
-        NumArray_Complex c;
-        ASSERT_EQ(NumArray_GetComplexFromObj(nullptr, t.get(), &c), 0);
-        EXPECT_EQ(c.re, want[i]) << texts[i];
-        EXPECT_EQ(c.im, 0.0);
+TEST_F(ParseScanTest, ComplexReaderGivesCorrectlyRoundedParts) {
+    // The "complex" type reads a real text with the array's real reader, and
+    // the parts of a complex text as decimals too.
+    const std::string third = "1." + std::string(320, '3') + "e-200";
+    const struct {
+        std::string text;
+        double re, im;
+    } cases[] = {
+        {third, 1.3333333333333334e-200, 0.0},
+        {"8.900295434028805e-308", 8.900295434028805e-308, 0.0},
+        {"1.088903574147003e+40", 1.088903574147003e+40, 0.0},
+        {third + "-8.900295434028805e-308i", 1.3333333333333334e-200, -8.900295434028805e-308},
+        {" 1.088903574147003e+40+" + third + "i", 1.088903574147003e+40, 1.3333333333333334e-200},
+        {"-" + third + "I", 0.0, -1.3333333333333334e-200},
+        {"0x10+1e400i", 16.0, HUGE_VAL},
+    };
+    for (const auto &c : cases) {
+        Text t(c.text);
+        NumArray_Complex z;
+        ASSERT_EQ(NumArray_GetComplexFromObj(nullptr, t.get(), &z), 0) << c.text;
+        EXPECT_EQ(z.re, c.re) << c.text;
+        EXPECT_EQ(z.im, c.im) << c.text;
     }
 }
 
