@@ -435,8 +435,13 @@ TEST_F(ParseScanTest, ComplexReaderGivesCorrectlyRoundedParts) {
 }
 
 TEST_F(ParseScanTest, StringFormKeepsLittleSlack) {
-    // Texts whose elements are shorter or longer than the start of the array
-    // suggests, large enough that the buffer is estimated, and small ones.
+    // Texts whose elements are shorter or longer than the sampled ones
+    // suggest (the first column of g is sampled, the rest is three times
+    // longer), large enough that the buffer is estimated, and small ones;
+    // each must also read back as the elements it was made from.
+    ASSERT_EQ(Eval("set g [numarray + [numarray constfill 0.1 256 1000] 0.2]\n"
+                   "for {set i 0} {$i < 256} {incr i} {numarray set g $i 0 1.0}"),
+              "");
     const char *const scripts[] = {
         "numarray constfill 1.5 300 300",
         "numarray + [numarray constfill 0.1 200 200] [numarray constfill 1 200 200]",
@@ -445,18 +450,29 @@ TEST_F(ParseScanTest, StringFormKeepsLittleSlack) {
         "120000",
         "numarray reshape [numarray concat [numarray constfill 1 90000] [numarray constfill 1e-300 30000] 0] "
         "120000",
+        "set g",
+        "numarray transpose $g",
+        "numarray + $g 1i",
         "numarray create {{1 2} {3 4}}",
         "numarray + 1.5 0",
         "numarray + {1+2i 3.25-1e-300i} 0",
+        "numarray + [numarray constfill 7 100 100] 1",
     };
     for (const char *script : scripts) {
         ASSERT_EQ(Tcl_EvalEx(interp_, script, -1, TCL_EVAL_GLOBAL), TCL_OK) << Tcl_GetStringResult(interp_);
         Tcl_Obj *v = Tcl_GetObjResult(interp_);
+        Tcl_IncrRefCount(v);
         int len;
         Tcl_InvalidateStringRep(v);
-        Tcl_GetStringFromObj(v, &len);
+        const char *text = Tcl_GetStringFromObj(v, &len);
         const size_t slack = morlixLastTextCapacity - 1 - static_cast<size_t>(len);
         EXPECT_LE(slack, static_cast<size_t>(len) / 8) << script;
+        Text back(std::string(text, static_cast<size_t>(len)));
+        const std::string first(text, static_cast<size_t>(len));
+        ASSERT_EQ(Tcl_ConvertToType(interp_, back.get(), &NumArrayTclType), TCL_OK) << script;
+        // Read back and printed again, the text is the same.
+        EXPECT_EQ(Str(back.get()), first) << script;
+        Tcl_DecrRefCount(v);
     }
 }
 
