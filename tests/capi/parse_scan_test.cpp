@@ -369,12 +369,14 @@ std::vector<double> Probes() {
 TEST_F(ParseScanTest, PrintedDoubleArraysReadBackBitForBit) {
     // Inf and NaN among the elements used to send the text to the list walk,
     // whose reader was the host's.
-    double nan, negNan;
-    const uint64_t quiet = 0x7ff8000000000000, negQuiet = 0xfff8000000000000;
+    // A NaN with a payload is still read by the list walk alone.
+    double nan, negNan, payload;
+    const uint64_t quiet = 0x7ff8000000000000, negQuiet = 0xfff8000000000000, withPayload = 0xfff80000000abcde;
     memcpy(&nan, &quiet, sizeof nan);
     memcpy(&negNan, &negQuiet, sizeof negNan);
+    memcpy(&payload, &withPayload, sizeof payload);
     const std::vector<double> probes = Probes();
-    const std::vector<std::vector<double>> others = {{}, {HUGE_VAL}, {-HUGE_VAL, nan}, {negNan}};
+    const std::vector<std::vector<double>> others = {{}, {HUGE_VAL}, {-HUGE_VAL, nan}, {negNan}, {payload}};
     const size_t chunk = 997;
     for (const auto &other : others) {
         for (size_t i = 0; i < probes.size() && !HasFailure(); i += chunk) {
