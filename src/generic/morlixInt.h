@@ -40,6 +40,11 @@ int GetElementComplexFromObj(Tcl_Interp *interp, Tcl_Obj *obj, NumArray_Complex 
 /* Its first half, shared with the "complex" type: a text that reads as an int or a double, as (x, 0). */
 bool GetRealAsComplexFromObj(Tcl_Obj *obj, NumArray_Complex *out);
 
+#ifdef MORLIX_TEST_HOOKS
+/* The buffer size of the last string form of an array, its zero byte included. */
+extern size_t morlixLastTextCapacity;
+#endif
+
 /* The array parser by the list walk alone: the authority that the text scanner is tested against. */
 int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj);
 
@@ -118,6 +123,9 @@ inline NumArrayInfo *InfoOf(Tcl_Obj *obj) {
     return static_cast<NumArrayInfo *>(obj->internalRep.twoPtrValue.ptr2);
 }
 inline bool IsNumArray(Tcl_Obj *obj) { return obj->typePtr == &NumArrayTclType; }
+
+/* The most axes that an array read from text may have. */
+constexpr int kMaxAxes = 19;
 
 /* A fixed message as the result; returns TCL_ERROR (no interpreter: nothing is set). */
 inline int SetError(Tcl_Interp *interp, const char *msg) {

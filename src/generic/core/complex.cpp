@@ -11,6 +11,7 @@
 #include "doubletext.h"
 
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 
 using namespace morlix;
@@ -68,6 +69,21 @@ static int setComplexFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
     return TCL_OK;
 }
 
+/*
+ * A real part as the platform's strtod reads it; a part that is a decimal
+ * takes the value every reader of decimals gives it.
+ */
+static double ReadPart(const char *s, char **e) {
+    double r = strtod(s, e);
+    if (*e != s) {
+        const char *p = s;
+        while (isspace(static_cast<unsigned char>(*p))) p++;
+        double d = r;
+        if (ReadDecimal(p, *e, &d) == *e) r = d;
+    }
+    return r;
+}
+
 extern "C" {
 
 MORLIX_EXPORT int Complex_Init(Tcl_Interp *interp) {
@@ -94,7 +110,7 @@ MORLIX_EXPORT int NumArray_GetComplexFromObj(Tcl_Interp *interp, Tcl_Obj *cplxOb
 
 MORLIX_EXPORT int NumArray_ParseComplex(Tcl_Interp *interp, const char *s, NumArray_Complex *value) {
     char *e;
-    double r = strtod(s, &e);
+    double r = ReadPart(s, &e);
     if (e != s) {
         if (*e == '\0') {
             value->re = r;
@@ -108,7 +124,7 @@ MORLIX_EXPORT int NumArray_ParseComplex(Tcl_Interp *interp, const char *s, NumAr
         }
         if (*e == '+' || *e == '-') {
             char *f;
-            double m = strtod(e, &f);
+            double m = ReadPart(e, &f);
             if (f != e && (*f == 'i' || *f == 'I') && f[1] == '\0') {
                 value->re = r;
                 value->im = m;

@@ -177,6 +177,38 @@ size_t DoubleWriter::WriteComplex(char *out, NumArray_Complex c) const {
     return n + m + 1;
 }
 
+double DecimalBeyondRange(const char *mantissa, const char *end, bool negative) {
+    // The decimal exponent of the first nonzero digit tells which end (the
+    // mantissa has one, or the value would be an exact zero).
+    long place = 0, exponent = 0;
+    const char *p = mantissa;
+    while (p < end && *p >= '0' && *p <= '9') p++;
+    const char *intEnd = p;
+    bool found = false;
+    for (const char *q = mantissa; q < end && !found; q++) {
+        if (*q == '.') continue;
+        if (*q < '0' || *q > '9') break;
+        if (*q != '0') {
+            place = q < intEnd ? intEnd - q - 1 : -(q - intEnd);
+            found = true;
+        }
+    }
+    p = intEnd;
+    if (p < end && *p == '.') p++;
+    while (p < end && *p >= '0' && *p <= '9') p++;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        p++;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) p++;
+        for (; p < end && *p >= '0' && *p <= '9' && exponent < 100000000; p++) {
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (down) exponent = -exponent;
+    }
+    const double d = place + exponent > 0 ? HUGE_VAL : 0.0;
+    return negative ? -d : d;
+}
+
 void PrintComplex(char *buf, NumArray_Complex c) {
     char text[kComplexWriteRoom];
     size_t n = DoubleWriter().WriteComplex(text, c);

@@ -11,6 +11,7 @@
 
 #include "morlix.h"
 
+#include <charconv>
 #include <cstddef>
 
 namespace morlix {
@@ -57,6 +58,52 @@ class DoubleWriter {
     static size_t WriteHost(char *out, double v);
     bool shortest_;
 };
+
+/* The value of a decimal whose correctly rounded double is beyond the range: an infinity or a zero. */
+double DecimalBeyondRange(const char *mantissa, const char *end, bool negative);
+
+/*
+ * The value of a decimal number with a point or an exponent,
+ * [+-]digits[.digits][(e|E)[+-]digits] with a digit on one side of the point
+ * at least: its correctly rounded double (an infinity or a zero beyond the
+ * range).  Reads from s, never beyond end; returns the end of the number, or
+ * null when the text at s is no such number (an integer, a word, another
+ * form).  The host's own reader is not correctly rounded, so every reader of
+ * decimals takes their values from here.
+ */
+inline const char *ReadDecimalAfterDigits(const char *from, const char *digitsEnd, const char *end,
+                                          double *out);
+inline const char *ReadDecimal(const char *s, const char *end, double *out) {
+    const char *p = s < end && *s == '+' ? s + 1 : s;
+    const char *from = p;
+    if (p < end && *p == '-') p++;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10u) p++;
+    return ReadDecimalAfterDigits(from, p, end, out);
+}
+
+/*
+ * ReadDecimal past the sign and the leading digits (none or more), which end
+ * at digitsEnd; from is the minus sign or the first digit (a plus sign is
+ * left out).
+ */
+inline const char *ReadDecimalAfterDigits(const char *from, const char *digitsEnd, const char *end,
+                                          double *out) {
+    // A point or an exponent next, which keeps out the named forms (inf, nan).
+    if (digitsEnd == end || (*digitsEnd != '.' && *digitsEnd != 'e' && *digitsEnd != 'E')) return nullptr;
+    // (Read into a local: a caller's variable whose address escapes is kept in memory.)
+    double d;
+    const std::from_chars_result r = std::from_chars(from, end, d);
+    // An integer followed by a lone e is no decimal.
+    if (r.ptr <= digitsEnd) return nullptr;
+    if (r.ec == std::errc::result_out_of_range) {
+        const bool negative = *from == '-';
+        d = DecimalBeyondRange(from + negative, r.ptr, negative);
+    } else if (r.ec != std::errc()) {
+        return nullptr;
+    }
+    *out = d;
+    return r.ptr;
+}
 
 /* The complex text form with its zero byte into a buffer of NUMARRAY_COMPLEX_SPACE. */
 void PrintComplex(char *buf, NumArray_Complex c);

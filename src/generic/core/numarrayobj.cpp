@@ -20,10 +20,8 @@ extern "C" MORLIX_EXPORT const Tcl_ObjType NumArrayTclType = {
     "NumArray", FreeNumArrayInternalRep, DupNumArrayInternalRep, UpdateStringOfNumArray,
     SetNumArrayFromAny};
 
-// Phase 1 stops at this level: a value that parses has at most 19 axes.
-static const int kMaxLevel = 21;
-
-int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr) {
+// The host's reading of a double: it decides what is a number.
+static int HostDouble(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr) {
     // An int value converts to itself, so it is read before trying the conversion.
     if (obj->typePtr == tclDoubleType) {
         *dblPtr = obj->internalRep.doubleValue;
@@ -40,6 +38,23 @@ int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr) {
         *dblPtr = static_cast<double>(obj->internalRep.longValue);
     } else {
         return Tcl_GetDoubleFromObj(interp, obj, dblPtr);
+    }
+    return TCL_OK;
+}
+
+static inline bool IsHostSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int myTcl_GetDoubleFromObj(Tcl_Interp *interp, Tcl_Obj *obj, double *dblPtr) {
+    if (HostDouble(interp, obj, dblPtr) != TCL_OK) return TCL_ERROR;
+    // The text is a number; when it is a decimal, its value is the correctly
+    // rounded one, which the host's reader does not always give.  A double
+    // without text is its own value.
+    if (obj->bytes) {
+        const char *s = obj->bytes, *end = s + obj->length;
+        while (s < end && IsHostSpace(*s)) s++;
+        while (end > s && IsHostSpace(end[-1])) end--;
+        double d;
+        if (ReadDecimal(s, end, &d) == end) *dblPtr = d;
     }
     return TCL_OK;
 }
@@ -153,8 +168,13 @@ void morlix::InstallArrayRep(Tcl_Obj *obj, NumArraySharedBuffer *buf, NumArrayIn
     obj->typePtr = &NumArrayTclType;
 }
 
-/* The one message of a value nested deeper than an array can be. */
-static const char *const kTooDeepMsg = "Too many dimensions in nested list (at most 19)";
+static int SetTooDeepError(Tcl_Interp *interp) {
+    if (interp) {
+        Tcl_SetObjResult(interp,
+                         Tcl_ObjPrintf("Too many dimensions in nested list (at most %d)", kMaxAxes));
+    }
+    return TCL_ERROR;
+}
 
 /*
  * Phase 1: the shape from the path of first elements and the element type
@@ -173,8 +193,10 @@ static int ShapeFromFirstPath(Tcl_Interp *interp, Tcl_Obj *obj, int *shape, int 
         return TCL_OK;
     }
     Tcl_Obj *item = obj;
+    // The item at a level is an element of the lists above it: the leaves of
+    // an array of the most axes are one level below them.
     for (int level = 1;; level++) {
-        if (level == kMaxLevel) return SetError(interp, kTooDeepMsg);
+        if (level > kMaxAxes + 1) return SetTooDeepError(interp);
         if (item->typePtr == tclDoubleType) {
             *guess = NumArray_TypeDouble;
             return TCL_OK;
@@ -258,73 +280,113 @@ static int ReadWithGuess(Tcl_Interp *interp, Tcl_Obj *obj, int *shape, int nShap
 int ParseNumArrayListWalk(Tcl_Interp *interp, Tcl_Obj *obj) {
     int nShape = 0;
     int guess = -1;
-    if (IsNumArray(obj)) {
-        // Reached only when the procedure is called directly.
-        NumArrayInfo *info = InfoOf(obj);
-        WorkArray<int> shape(static_cast<size_t>(info->nDim));
-        for (int i = 0; i < info->nDim; i++) shape[nShape++] = info->dims[i];
-        return ReadWithGuess(interp, obj, shape.get(), nShape, info->type);
-    }
-    WorkArray<int> shape(kMaxLevel);
-    if (ShapeFromFirstPath(interp, obj, shape.get(), &nShape, &guess) != TCL_OK) return TCL_ERROR;
+    int shape[kMaxAxes + 1];
+    if (ShapeFromFirstPath(interp, obj, shape, &nShape, &guess) != TCL_OK) return TCL_ERROR;
     if (guess == -1) return TCL_ERROR;
-    return ReadWithGuess(interp, obj, shape.get(), nShape, guess);
+    return ReadWithGuess(interp, obj, shape, nShape, guess);
 }
 
 static int SetNumArrayFromAny(Tcl_Interp *interp, Tcl_Obj *obj) {
     // The scanner reads text only: a value built by list commands, which has
     // none yet, is walked as the list it is.
-    if (!IsNumArray(obj) && ScanNumArrayText(obj)) return TCL_OK;
+    if (ScanNumArrayText(obj)) return TCL_OK;
     return ParseNumArrayListWalk(interp, obj);
 }
 
 /* ---- Printing ---- */
 
+#ifdef MORLIX_TEST_HOOKS
+size_t morlixLastTextCapacity = 0;
+#endif
+
+// Up to this bound of the text the buffer is sized by the bound.
+static const uint64_t kSmallText = 65536;
+
 namespace {
 
-/* An append-only text buffer that is handed over as a value's string form. */
+/*
+ * An append-only text buffer that is handed over as a value's string form.
+ * It grows by doubling, as the host's string builders do; a string form
+ * cannot report an error, so only a failure to grow at all is fatal.  A
+ * short text is written on the stack and copied out at its own length.
+ */
 class TextBuffer {
   public:
-    explicit TextBuffer(size_t cap) : cap_(cap < 64 ? 64 : cap) { buf_ = Grow(nullptr, cap_); }
-    ~TextBuffer() { if (buf_) ckfree(buf_); }
+    explicit TextBuffer(size_t cap) {
+        if (cap <= sizeof local_) {
+            buf_ = local_;
+            cap_ = sizeof local_;
+        } else {
+            buf_ = Allocate(nullptr, cap);
+            cap_ = cap;
+        }
+    }
+    ~TextBuffer() { if (buf_ && buf_ != local_) ckfree(buf_); }
+    // The bytes that can be written without growing (the zero byte kept aside).
+    size_t Free() const { return cap_ - len_ - 1; }
     // Room for n more bytes.
     char *Reserve(size_t n) {
-        if (len_ + n + 1 > cap_) {
-            size_t want = cap_ * 2 > len_ + n + 1 ? cap_ * 2 : len_ + n + 1;
-            buf_ = Grow(buf_, want);
-            cap_ = want;
-        }
+        if (n > Free()) Grow(n);
         return buf_ + len_;
     }
     void Commit(size_t n) { len_ += n; }
+    void Append(const char *p, size_t n) {
+        memcpy(Reserve(n), p, n);
+        len_ += n;
+    }
     void Put(char c) { *Reserve(1) = c; len_++; }
     void Unput() { len_--; }
     char Last() const { return len_ ? buf_[len_ - 1] : '\0'; }
     size_t Length() const { return len_; }
     void HandTo(Tcl_Obj *obj) {
         if (len_ > static_cast<size_t>(INT_MAX)) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
-        // The capacity was a bound; a tail of more than half the text is given
-        // back.  A smaller one stays: a block that shrinks is not reused for
-        // the next string of the same size, whose pages are then new.
-        if (cap_ - len_ > 4096 && cap_ - len_ > len_ / 2) {
-            if (void *q = attemptckrealloc(buf_, static_cast<unsigned>(len_ + 1))) buf_ = static_cast<char *>(q);
+        if (buf_ == local_) {
+            buf_ = Allocate(nullptr, len_ + 1);
+            memcpy(buf_, local_, len_);
+            cap_ = len_ + 1;
+        } else if (cap_ - len_ - 1 > len_ / 8) {
+            // The estimate was too high: the tail is given back.
+            if (void *q = attemptckrealloc(buf_, static_cast<unsigned>(len_ + 1))) {
+                buf_ = static_cast<char *>(q);
+                cap_ = len_ + 1;
+            }
         }
+#ifdef MORLIX_TEST_HOOKS
+        morlixLastTextCapacity = cap_;
+#endif
         buf_[len_] = '\0';
         obj->bytes = buf_;
         obj->length = static_cast<int>(len_);
         buf_ = nullptr;
     }
   private:
-    static char *Grow(char *p, size_t n) {
-        if (n > UINT_MAX) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
+    void Grow(size_t n) {
+        const size_t need = len_ + n + 1;
+        if (need > UINT_MAX) Tcl_Panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
+        size_t want = cap_ * 2 > need ? cap_ * 2 : need;
+        if (want > UINT_MAX) want = UINT_MAX;
+        char *old = buf_ == local_ ? nullptr : buf_;
+        char *q = static_cast<char *>(old ? attemptckrealloc(old, static_cast<unsigned>(want))
+                                          : attemptckalloc(static_cast<unsigned>(want)));
+        if (!q) {
+            // Less than twice: what is needed and as much again as this step asks for.
+            want = need + n + 1024 < UINT_MAX ? need + n + 1024 : need;
+            q = Allocate(old, want);
+        }
+        if (!old) memcpy(q, local_, len_);
+        buf_ = q;
+        cap_ = want;
+    }
+    static char *Allocate(char *p, size_t n) {
         char *q = static_cast<char *>(p ? attemptckrealloc(p, static_cast<unsigned>(n))
                                           : attemptckalloc(static_cast<unsigned>(n)));
         if (!q) Tcl_Panic("unable to alloc %zu bytes for the string form of an array", n);
         return q;
     }
-    char *buf_ = nullptr;
+    char *buf_;
     size_t len_ = 0;
     size_t cap_;
+    char local_[2048];
 };
 
 inline size_t FormatInt(char *out, NaWideInt v) {
@@ -379,28 +441,50 @@ template <> struct ElementText<NumArray_Complex> {
 };
 
 /*
- * A bound of the string form's length, so that one buffer holds it: every
- * element at its longest with a separator, per sublist two braces and a
- * separator, and the writers' room.  The counts are those of a layout whose
- * bytes fit INT_MAX; a bound beyond it is cut there (the buffer then grows
- * if it has to).
+ * The length of the string form, to start its buffer with: for small arrays
+ * a bound (every element at its longest with a separator, per sublist two
+ * braces and a separator, and the writers' room), whose excess is given back
+ * at the end; for larger ones from the text length of elements sampled at
+ * evenly spread places.  At most the bound, and at most INT_MAX + 1.
  */
-template <typename T> size_t TextBound(const NumArrayInfo *info, const ElementText<T> &format) {
+template <typename T>
+size_t TextEstimate(const NumArrayInfo *info, const char *base, const ElementText<T> &format) {
     uint64_t elements = 1, sublists = 0;
     for (int k = 0; k < info->nDim; k++) {
         if (k > 0) sublists += elements;
         elements *= static_cast<uint64_t>(info->dims[k]);
     }
-    uint64_t bound = elements * (format.TextMax() + 1) + 3 * sublists + ElementText<T>::writeRoom;
-    return bound > static_cast<uint64_t>(INT_MAX) + 1 ? static_cast<size_t>(INT_MAX) + 1
-                                                     : static_cast<size_t>(bound);
+    const uint64_t framing = 3 * sublists + ElementText<T>::writeRoom + 1;
+    const uint64_t bound = elements * (format.TextMax() + 1) + framing;
+    const uint64_t limit = static_cast<uint64_t>(INT_MAX) + 1;
+    if (bound <= kSmallText) return static_cast<size_t>(bound);
+    const int samples = 256;
+    char out[ElementText<T>::writeRoom];
+    uint64_t sampled = 0;
+    for (int i = 0; i < samples; i++) {
+        uint64_t flat = elements * static_cast<uint64_t>(i) / samples;
+        const char *p = base;
+        for (int k = info->nDim - 1; k >= 0; k--) {
+            const uint64_t n = static_cast<uint64_t>(info->dims[k]);
+            p += static_cast<ptrdiff_t>(flat % n) * info->pitches[k];
+            flat /= n;
+        }
+        sampled += format(out, p) + 1;
+    }
+    // A little more than the sample says: one step of growth costs a copy
+    // of everything written so far.
+    uint64_t estimate = elements * sampled / samples;
+    estimate += estimate / 32 + framing;
+    if (estimate > bound) estimate = bound;
+    return static_cast<size_t>(estimate < limit ? estimate : limit);
 }
 
 /* The nested list of the view, in its own index order (strides applied). */
 template <typename T> void PrintArray(const NumArrayInfo *info, const char *base, Tcl_Obj *obj) {
     const ElementText<T> format{};
     const size_t textMax = format.TextMax();
-    TextBuffer text(TextBound<T>(info, format));
+    constexpr size_t room = ElementText<T>::writeRoom;
+    TextBuffer text(TextEstimate<T>(info, base, format));
     const int nDim = info->nDim;
     const int last = nDim - 1;
     WorkArray<int> counters(nDim);
@@ -416,8 +500,11 @@ template <typename T> void PrintArray(const NumArrayInfo *info, const char *base
     };
     const int rowLength = info->dims[last];
     const ptrdiff_t rowPitch = info->pitches[last];
-    // Room is asked for a block of elements at a time, not for each one.
-    const int block = 1024;
+    // The elements are written in place as long as the room left holds them
+    // at their longest, at most a block at a time; near the end of the room
+    // one at a time through a scratch buffer, so that the buffer grows only
+    // when the text itself needs it.
+    const size_t block = 1024;
     for (;;) {
         for (int k = last; k >= 1 && counters[k] == 0; k--) {
             separate();
@@ -425,17 +512,29 @@ template <typename T> void PrintArray(const NumArrayInfo *info, const char *base
         }
         separate();
         const char *src = ptrs[last];
-        for (int j = 0; j < rowLength; j += block) {
-            const int m = rowLength - j < block ? rowLength - j : block;
-            char *start = text.Reserve(static_cast<size_t>(m) * (textMax + 1) +
-                                       ElementText<T>::writeRoom);
+        for (size_t j = 0, n = static_cast<size_t>(rowLength); j < n;) {
+            const size_t free = text.Free();
+            size_t m = free > room ? (free - room) / (textMax + 1) : 0;
+            if (m == 0) {
+                char scratch[room];
+                const size_t len = format(scratch, src);
+                scratch[len] = ' ';
+                text.Append(scratch, len + 1);
+                src += rowPitch;
+                j++;
+                continue;
+            }
+            if (m > n - j) m = n - j;
+            if (m > block) m = block;
+            char *start = text.Reserve(0);
             char *out = start;
-            for (int i = 0; i < m; i++) {
+            for (size_t i = 0; i < m; i++) {
                 out += format(out, src);
                 *out++ = ' ';
                 src += rowPitch;
             }
             text.Commit(static_cast<size_t>(out - start));
+            j += m;
         }
         text.Unput();  // the space after the row's last element
         int k = last - 1;

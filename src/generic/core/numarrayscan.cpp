@@ -2,17 +2,18 @@
  * numarrayscan.cpp --
  *
  *	A direct scanner for the common text of an array: list white space,
- *	regularly nested braces and plain decimal numbers.  It reads the string
- *	in one pass without making a Tcl value per element.  It gives exactly
- *	what the list walk of the "NumArray" type gives; at the first text it is
- *	not sure of (any other character or number form, ragged nesting, an
- *	empty list, too deep a nesting) it gives up, leaving the value as it was,
- *	and the list walk decides, messages included.
+ *	regularly nested braces, plain decimal numbers and the printer's words
+ *	for infinities and NaN.  It reads the string in one pass without making
+ *	a Tcl value per element.  It gives exactly what the list walk of the
+ *	"NumArray" type gives; at the first text it is not sure of (any other
+ *	character or number form, ragged nesting, an empty list, too deep a
+ *	nesting) it gives up, leaving the value as it was, and the list walk
+ *	decides, messages included.
  */
 
 #include "morlixInt.h"
 
-#include <charconv>
+#include "doubletext.h"
 
 using namespace morlix;
 
@@ -42,8 +43,6 @@ size_t CountWords(const unsigned char *s, size_t n) {
     }
     return count;
 }
-
-const int kMaxAxes = 19;
 
 class Scanner {
   public:
@@ -80,39 +79,95 @@ class Scanner {
     bool known_[kMaxAxes] = {};
 };
 
+/* The values the host gives the words the printer writes for infinities and NaN. */
+struct NamedValues {
+    double inf, negInf, nan, negNan;
+};
+
+double HostValue(const char *word) {
+    Tcl_Obj *obj = Tcl_NewStringObj(word, -1);
+    Tcl_IncrRefCount(obj);
+    double d = 0.0;
+    myTcl_GetDoubleFromObj(nullptr, obj, &d);
+    Tcl_DecrRefCount(obj);
+    return d;
+}
+
+const NamedValues &Named() {
+    static const NamedValues v{HostValue("Inf"), HostValue("-Inf"), HostValue("NaN"), HostValue("-NaN")};
+    return v;
+}
+
+/* A number read from text: an int or a double. */
+struct WordValue {
+    bool isDouble;
+    NaWideInt i;
+    double d;
+};
+
 /*
  * One number from a, as the host's readers give it: an integer within the
- * signed 64-bit range, or a decimal form with a point or an exponent,
- * correctly rounded (the host reads every form std::from_chars does, with
- * the same value).  Returns the end of the number, or null for what is left
- * to the host: integers with a leading zero (octal), other bases, integers
- * beyond 64 bits, Inf and NaN, and texts that round to an infinity or to zero.
+ * signed 64-bit range; a decimal form with a point or an exponent, whose
+ * value is its correctly rounded double as in every reader of decimals; or
+ * one of the words the printer writes for infinities and NaN.  Returns the
+ * end of the number, or null for what is left to the host: integers with a
+ * leading zero (octal), other bases, integers beyond 64 bits, other spellings
+ * of Inf and NaN, NaN with a payload.
  */
-const unsigned char *Scanner::Number(const unsigned char *a) {
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline const unsigned char *ReadWord(const unsigned char *a, const unsigned char *end, WordValue *out) {
     const unsigned char *q = a;
     bool neg = false;
-    if (*q == '+' || *q == '-') neg = *q++ == '-';
+    if (q < end && (*q == '+' || *q == '-')) neg = *q++ == '-';
     const unsigned char *digits = q;
     uint64_t u = 0;
-    while (q < end_ && IsDigit(*q)) u = u * 10 + (*q++ - '0');
+    while (q < end && IsDigit(*q)) u = u * 10 + (*q++ - '0');
     const ptrdiff_t nDigits = q - digits;
-    if (q == end_ || IsListSpace(*q) || *q == '}') {
+    if (q == end || IsListSpace(*q) || *q == '}') {
         if (nDigits == 0 || nDigits > 19 || (nDigits > 1 && *digits == '0')) return nullptr;
         if (u > (neg ? uint64_t{1} << 63 : static_cast<uint64_t>(INT64_MAX))) return nullptr;
-        const NaWideInt v = static_cast<NaWideInt>(neg ? 0 - u : u);
+        out->isDouble = false;
+        out->i = static_cast<NaWideInt>(neg ? 0 - u : u);
+        return q;
+    }
+    out->isDouble = true;
+    if (const char *e = ReadDecimalAfterDigits(reinterpret_cast<const char *>(*a == '+' ? a + 1 : a),
+                                               reinterpret_cast<const char *>(q),
+                                               reinterpret_cast<const char *>(end), &out->d)) {
+        return reinterpret_cast<const unsigned char *>(e);
+    }
+    if (nDigits != 0 || *a == '+' || end - q < 3) return nullptr;
+    if (memcmp(q, "Inf", 3) == 0) {
+        out->d = neg ? Named().negInf : Named().inf;
+        return q + 3;
+    }
+    if (memcmp(q, "NaN", 3) == 0) {
+        out->d = neg ? Named().negNan : Named().nan;
+        return q + 3;
+    }
+    return nullptr;
+}
+
+/* Whether a number ends at q: white space, a closing brace or the end of the text follows. */
+inline bool EndsWord(const unsigned char *q, const unsigned char *end) {
+    return q == end || IsListSpace(*q) || *q == '}';
+}
+
+inline const unsigned char *Scanner::Number(const unsigned char *a) {
+    WordValue v;
+    const unsigned char *q = ReadWord(a, end_, &v);
+    if (!q) return nullptr;
+    if (!v.isDouble) {
         if (double_) {
-            const double d = static_cast<double>(v);
+            const double d = static_cast<double>(v.i);
             memcpy(&out_[nOut_++], &d, sizeof d);
         } else {
-            out_[nOut_++] = v;
+            out_[nOut_++] = v.i;
         }
         return q;
     }
-    if (*q != '.' && *q != 'e' && *q != 'E') return nullptr;
-    const char *from = reinterpret_cast<const char *>(*a == '+' ? a + 1 : a);
-    double d;
-    const std::from_chars_result r = std::from_chars(from, reinterpret_cast<const char *>(end_), d);
-    if (r.ec != std::errc()) return nullptr;
     if (!double_) {
         // The integers read so far become doubles, as a second attempt would read them.
         for (size_t i = 0; i < nOut_; i++) {
@@ -121,8 +176,8 @@ const unsigned char *Scanner::Number(const unsigned char *a) {
         }
         double_ = true;
     }
-    memcpy(&out_[nOut_++], &d, sizeof d);
-    return reinterpret_cast<const unsigned char *>(r.ptr);
+    memcpy(&out_[nOut_++], &v.d, sizeof v.d);
+    return q;
 }
 
 /*
@@ -131,7 +186,7 @@ const unsigned char *Scanner::Number(const unsigned char *a) {
  * last axis is read as a list as deep as the remaining axes, which gives the
  * same number when all of them have length 1.
  */
-const unsigned char *Scanner::Leaf(const unsigned char *a, int depth) {
+inline const unsigned char *Scanner::Leaf(const unsigned char *a, int depth) {
     counts_[depth]++;
     if (nDim_ < 0) {
         nDim_ = depth + 1;
@@ -205,6 +260,13 @@ bool Scanner::Run() {
 int ScanNumArrayText(Tcl_Obj *obj) {
     if (!obj->bytes || obj->length <= 0) return 0;
     const size_t n = static_cast<size_t>(obj->length);
+    // A text whose first word is not a number the scanner reads is left to
+    // the list walk at once, before a pass over the whole text.
+    const unsigned char *first = reinterpret_cast<const unsigned char *>(obj->bytes), *end = first + n;
+    while (first < end && (IsListSpace(*first) || *first == '{')) first++;
+    WordValue v;
+    const unsigned char *q = ReadWord(first, end, &v);
+    if (!q || !EndsWord(q, end)) return 0;
     const size_t words = CountWords(reinterpret_cast<const unsigned char *>(obj->bytes), n);
     if (words == 0 || words > static_cast<size_t>(INT_MAX) / sizeof(NaWideInt)) return 0;
     NumArraySharedBuffer *buf = NumArrayNewSharedBuffer(static_cast<int>(words * sizeof(NaWideInt)));
