@@ -8,6 +8,8 @@
 
 #include "linalg/linalg.h"
 
+#include <cmath>
+
 using namespace morlix;
 using namespace morlix::linalg;
 
@@ -25,6 +27,68 @@ struct VectorView {
 VectorView ViewOf(Tcl_Obj *obj) {
     const NumArrayInfo *info = InfoOf(obj);
     return VectorView{BufferOf(obj)->data + info->offset, info->pitches[0]};
+}
+
+/*
+ * Data whose largest |element| lies outside [2^kLowExp, 2^kHighExp] is
+ * fitted scaled by a power of two: within the band no sum of squares or
+ * products over 2^31 points overflows and no square that matters falls
+ * below the normal range.  Every step of the fit is homogeneous, so scaling
+ * changes no bit where the plain data has room.
+ */
+const int kLowExp = -400, kHighExp = 400;
+
+/* The exponent to scale by for data whose largest |element| is big, or 0. */
+int OutOfBandExponent(double big) {
+    if (big == 0.0 || !std::isfinite(big)) return 0;
+    const int e = std::ilogb(big);
+    return e < kLowExp || e > kHighExp ? e : 0;
+}
+
+struct Line {
+    double a, b;
+};
+
+/* Element i of v times 2^-e. */
+template <bool kScaled> inline double At(const VectorView &v, int i, int e) {
+    return kScaled ? std::scalbn(v[i], -e) : v[i];
+}
+
+/* The line from the means and the second pass over (x_i 2^-ex, y_i 2^-ey). */
+template <bool kScaled>
+Line Finish(const VectorView &x, const VectorView &y, int n, int ex, int ey, double sx, double sy) {
+    const double mx = sx / n, my = sy / n;
+    double sxx = 0.0, sxy = 0.0;
+    for (int i = 0; i < n; i++) {
+        const double dx = At<kScaled>(x, i, ex) - mx;
+        sxx = sxx + dx * dx;
+        sxy = sxy + (At<kScaled>(y, i, ey) - my) * dx;
+    }
+    // No test for degenerate input: equal x values give Sxx = 0 and an
+    // infinite or NaN line.
+    const double b = sxy / sxx;
+    return Line{my - mx * b, b};
+}
+
+Line Fit(const VectorView &x, const VectorView &y, int n) {
+    double sx = 0.0, sy = 0.0, bigx = 0.0, bigy = 0.0;
+    for (int i = 0; i < n; i++) {
+        sx = sx + x[i];
+        sy = sy + y[i];
+        const double ax = std::fabs(x[i]), ay = std::fabs(y[i]);
+        bigx = ax > bigx ? ax : bigx;  // NaNs passed over
+        bigy = ay > bigy ? ay : bigy;
+    }
+    const int ex = OutOfBandExponent(bigx), ey = OutOfBandExponent(bigy);
+    if (ex == 0 && ey == 0) return Finish<false>(x, y, n, 0, 0, sx, sy);
+    sx = 0.0;
+    sy = 0.0;
+    for (int i = 0; i < n; i++) {
+        sx = sx + At<true>(x, i, ex);
+        sy = sy + At<true>(y, i, ey);
+    }
+    const Line s = Finish<true>(x, y, n, ex, ey, sx, sy);
+    return Line{std::scalbn(s.a, ey), std::scalbn(s.b, ey - ex)};
 }
 
 } // namespace
@@ -50,28 +114,12 @@ extern "C" MORLIX_EXPORT int NumArrayLinRegCmd(ClientData, Tcl_Interp *interp, i
         return TCL_ERROR;
     }
     const int n = xi->dims[0];
-    const VectorView x = ViewOf(objv[1]), y = ViewOf(objv[2]);
 
-    double sx = 0.0, sy = 0.0;
-    for (int i = 0; i < n; i++) {
-        sx = sx + x[i];
-        sy = sy + y[i];
-    }
-    const double mx = sx / n, my = sy / n;
-    double sxx = 0.0, sxy = 0.0;
-    for (int i = 0; i < n; i++) {
-        const double dx = x[i] - mx;
-        sxx = sxx + dx * dx;
-        sxy = sxy + (y[i] - my) * dx;
-    }
-    // No test for degenerate input: equal x values give Sxx = 0 and an
-    // infinite or NaN line.
-    const double b = sxy / sxx;
-    const double a = my - mx * b;
+    const Line line = Fit(ViewOf(objv[1]), ViewOf(objv[2]), n);
 
     Tcl_Obj *result = Tcl_NewObj();
-    Tcl_ListObjAppendElement(nullptr, result, Tcl_NewDoubleObj(a));
-    Tcl_ListObjAppendElement(nullptr, result, Tcl_NewDoubleObj(b));
+    Tcl_ListObjAppendElement(nullptr, result, Tcl_NewDoubleObj(line.a));
+    Tcl_ListObjAppendElement(nullptr, result, Tcl_NewDoubleObj(line.b));
     Tcl_SetObjResult(interp, result);
     return TCL_OK;
 }
