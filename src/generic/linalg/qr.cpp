@@ -55,7 +55,7 @@ template <typename T> struct ColMajor {
 };
 
 /*
- * sum of conj(v[i]) * x[i] for i < count, added in order from zero.  The
+ * The sum of conj(v[i]) x[i] over i < count, added in order from zero.  The
  * parts are summed in scalars of their own: a sum kept as a pair was held in
  * memory across the loop once the quotient after it could call out.
  */
@@ -133,7 +133,6 @@ class Shifts {
     }
     int operator[](int j) const { return table_ ? table_[j] : 0; }
     bool Any() const { return table_ != nullptr; }
-    const int *Table() const { return table_; }
   private:
     int count_;
     int *table_ = nullptr;
@@ -265,33 +264,12 @@ template <typename T> bool FactorsMatch(Tcl_Obj *qr, Tcl_Obj *rdiag) {
 }
 
 /*
- * R y = c by back substitution on the first n rows of the nx columns of X,
- * R's column k taken as scaled by 2^-rShift[k] when kScaleR.
- */
-template <typename T, bool kScaleR, typename Rdiag>
-void BackSubstitute(const ColMajor<T> &QR, const Rdiag &rdiag, const ColMajor<T> &X, int n, int nx,
-                    const Shifts &rShift) {
-    using F = Field<T>;
-    for (int k = n - 1; k >= 0; k--) {
-        const int e = kScaleR ? -rShift[k] : 0;
-        const T d = kScaleR ? F::Scaled(rdiag(k), e) : rdiag(k);
-        for (int j = 0; j < nx; j++) X(k, j) = F::Div(X(k, j), d);
-        for (int j = 0; j < nx; j++) {
-            const T xk = X(k, j);
-            for (int i = 0; i < k; i++) {
-                const T r = kScaleR ? F::Scaled(QR(i, k), e) : QR(i, k);
-                X(i, j) = F::Sub(X(i, j), F::Mul(xk, r));
-            }
-        }
-    }
-}
-
-/*
  * The least-squares solve.  Right-hand-side columns out of the band are
- * solved scaled.  R's columns are scaled as colShift says when the factors
- * come scaled from Decompose; factors from outside with a column of R out of
- * the band are scaled on the way.  Each element of the solution then takes
- * back its column's and its row's scale, once.
+ * solved scaled; with colShift, R's columns come scaled from Decompose as it
+ * says.  Each element of the solution then takes back its column's and its
+ * row's scale, once.  (Factors from outside are taken as they are: R's
+ * columns are the matrix's own norms, so an unscaled R leaves the quotients
+ * below room wherever the answer has it.)
  */
 template <typename T, bool kReference = false>
 int Solve(Tcl_Interp *interp, Tcl_Obj *qrObj, Tcl_Obj *rdiagObj, Tcl_Obj *rhs,
@@ -334,23 +312,15 @@ int Solve(Tcl_Interp *interp, Tcl_Obj *qrObj, Tcl_Obj *rdiagObj, Tcl_Obj *rhs,
     auto rdiag = [&](int k) { return *reinterpret_cast<const T *>(rbase + static_cast<ptrdiff_t>(k) * rinfo->pitches[0]); };
     const ColMajor<T> X{ElementsOf<T>(xObj), m};
 
-    Shifts bShift(nx), rShift(n);
-    bool ok = true;
+    Shifts bShift(nx);
     for (int j = 0; j < nx && !kReference; j++) {
         const int e = OutOfBandExponent(LargestPart(&X(0, j), m));
-        if (e != 0) ScaleRun(&X(0, j), m, -e);
-        ok = ok && bShift.Set(j, e);
-    }
-    if (!colShift && !kReference) {
-        for (int k = 0; k < n; k++) {
-            const T d = rdiag(k);
-            const int e = OutOfBandExponent(std::fmax(LargestPart(d), LargestPart(&QR(0, k), k)));
-            ok = ok && rShift.Set(k, e);
+        if (e == 0) continue;
+        if (!bShift.Set(j, e)) {
+            SetStatic(interp, kNoMemoryMsg);
+            return TCL_ERROR;
         }
-    }
-    if (!ok) {
-        SetStatic(interp, kNoMemoryMsg);
-        return TCL_ERROR;
+        ScaleRun(&X(0, j), m, -e);
     }
 
     // X = Q^H B, one reflection at a time.
@@ -367,16 +337,18 @@ int Solve(Tcl_Interp *interp, Tcl_Obj *qrObj, Tcl_Obj *rdiagObj, Tcl_Obj *rhs,
         }
     }
     // R X = (Q^H B)[0..n-1], R upper triangular.
-    if (rShift.Any()) {
-        BackSubstitute<T, true>(QR, rdiag, X, n, nx, rShift);
-    } else {
-        BackSubstitute<T, false>(QR, rdiag, X, n, nx, rShift);
+    for (int k = n - 1; k >= 0; k--) {
+        const T d = rdiag(k);
+        for (int j = 0; j < nx; j++) X(k, j) = F::Div(X(k, j), d);
+        for (int j = 0; j < nx; j++) {
+            const T xk = X(k, j);
+            for (int i = 0; i < k; i++) X(i, j) = F::Sub(X(i, j), F::Mul(xk, QR(i, k)));
+        }
     }
-    const Shifts &xShift = colShift ? *colShift : rShift;
-    if (bShift.Any() || xShift.Any()) {
+    if (bShift.Any() || (colShift && colShift->Any())) {
         for (int j = 0; j < nx; j++) {
             for (int k = 0; k < n; k++) {
-                const int e = bShift[j] - xShift[k];
+                const int e = bShift[j] - (colShift ? (*colShift)[k] : 0);
                 if (e != 0) X(k, j) = F::Scaled(X(k, j), e);
             }
         }
