@@ -423,7 +423,9 @@ TEST_F(Linalg, QRSolveOfFactorsBeyondTheRangeScalesThem) {
         int c[3], kb;
     } cases[] = {{{1000, 0, -1000}, 0},         {{600, 600, 600}, 0},    {{-1000, -1000, -1000}, -1000},
                  {{1000, -1000, 0}, 0},         {{0, 1020, 0}, 1020},    {{1020, 1020, 1020}, 1020},
-                 {{-1020, 0, 1000}, 0},         {{1019, 1019, 1019}, 500}, {{-1019, 500, 1019}, -500}};
+                 {{-1020, 0, 1000}, 0},         {{1019, 1019, 1019}, 500}, {{-1019, 500, 1019}, -500},
+                 // Row 2 of the answer underflows; rows 0 and 1 must not go with it.
+                 {{0, 0, 1019}, -300},          {{0, 1019, 0}, -300}};
     for (bool complex : {false, true}) {
         for (const Case &c : cases) {
             uint64_t seed = 77;

@@ -31,18 +31,20 @@ VectorView ViewOf(Tcl_Obj *obj) {
 
 /*
  * Data whose largest |element| lies outside [2^kLowExp, 2^kHighExp] is
- * fitted scaled by a power of two: within the band no sum of squares or
- * products over 2^31 points overflows and no square that matters falls
- * below the normal range.  Every step of the fit is homogeneous, so scaling
- * changes no bit where the plain data has room.
+ * fitted scaled by the power of two that brings that element to the nearer
+ * end.  Within the band no sum of squares or products over 2^31 points
+ * overflows, and no square of a difference that matters (one of at least
+ * 2^-53 of the largest element) falls below the normal range.  Every step of
+ * the fit is homogeneous, so scaling changes no bit where the plain data has
+ * room.
  */
-const int kLowExp = -400, kHighExp = 400;
+const int kLowExp = -450, kHighExp = 480;
 
-/* The exponent to scale by for data whose largest |element| is big, or 0. */
-int OutOfBandExponent(double big) {
+/* The binary shift that brings a largest |element| big into the band, or 0. */
+int ShiftIntoBand(double big) {
     if (big == 0.0 || !std::isfinite(big)) return 0;
     const int e = std::ilogb(big);
-    return e < kLowExp || e > kHighExp ? e : 0;
+    return e > kHighExp ? e - kHighExp : e < kLowExp ? e - kLowExp : 0;
 }
 
 struct Line {
@@ -79,7 +81,7 @@ Line Fit(const VectorView &x, const VectorView &y, int n) {
         bigx = ax > bigx ? ax : bigx;  // NaNs passed over
         bigy = ay > bigy ? ay : bigy;
     }
-    const int ex = OutOfBandExponent(bigx), ey = OutOfBandExponent(bigy);
+    const int ex = ShiftIntoBand(bigx), ey = ShiftIntoBand(bigy);
     if (ex == 0 && ey == 0) return Finish<false>(x, y, n, 0, 0, sx, sy);
     sx = 0.0;
     sy = 0.0;

@@ -75,12 +75,14 @@ inline NumArray_Complex ConjDot(const NumArray_Complex *v, const NumArray_Comple
 }
 
 /*
- * Columns whose largest part lies outside [2^kLowExp, 2^kHighExp] are
- * worked on scaled by a power of two: within that band no norm, sum of
- * products or |d|^2 of the steps below can overflow, and nothing that
- * matters falls into the subnormal range.  Scaling is exact, every step is
- * homogeneous, so a scaled column gives the same bits as a plain one would
- * where the plain one has room.
+ * A column whose largest part lies outside [2^kLowExp, 2^kHighExp] is worked
+ * on scaled by a power of two that brings that part into [1, 2): no norm,
+ * sum of products or |d|^2 of the steps below can then overflow, nothing
+ * that matters falls into the subnormal range, and a solution whose rows
+ * differ widely in scale is found without any row leaving the range on the
+ * way (a row that underflowed there would take the others with it).  Scaling
+ * is exact and every step is homogeneous, so a scaled column gives the same
+ * bits as the plain one wherever that has room.
  */
 const int kLowExp = -400, kHighExp = 400;
 
@@ -264,12 +266,33 @@ template <typename T> bool FactorsMatch(Tcl_Obj *qr, Tcl_Obj *rdiag) {
 }
 
 /*
+ * R y = c by back substitution on the first n rows of the nx columns of X,
+ * R's column k taken as scaled by 2^-rShift[k] when kScaleR.
+ */
+template <typename T, bool kScaleR, typename Rdiag>
+void BackSubstitute(const ColMajor<T> &QR, const Rdiag &rdiag, const ColMajor<T> &X, int n, int nx,
+                    const Shifts &rShift) {
+    using F = Field<T>;
+    for (int k = n - 1; k >= 0; k--) {
+        const int e = kScaleR ? -rShift[k] : 0;
+        const T d = kScaleR ? F::Scaled(rdiag(k), e) : rdiag(k);
+        for (int j = 0; j < nx; j++) X(k, j) = F::Div(X(k, j), d);
+        for (int j = 0; j < nx; j++) {
+            const T xk = X(k, j);
+            for (int i = 0; i < k; i++) {
+                const T r = kScaleR ? F::Scaled(QR(i, k), e) : QR(i, k);
+                X(i, j) = F::Sub(X(i, j), F::Mul(xk, r));
+            }
+        }
+    }
+}
+
+/*
  * The least-squares solve.  Right-hand-side columns out of the band are
- * solved scaled; with colShift, R's columns come scaled from Decompose as it
- * says.  Each element of the solution then takes back its column's and its
- * row's scale, once.  (Factors from outside are taken as they are: R's
- * columns are the matrix's own norms, so an unscaled R leaves the quotients
- * below room wherever the answer has it.)
+ * solved scaled.  R's columns are scaled as colShift says when the factors
+ * come scaled from Decompose; factors from outside with a column of R out of
+ * the band are scaled on the way.  Each element of the solution then takes
+ * back its column's and its row's scale, once.
  */
 template <typename T, bool kReference = false>
 int Solve(Tcl_Interp *interp, Tcl_Obj *qrObj, Tcl_Obj *rdiagObj, Tcl_Obj *rhs,
@@ -337,18 +360,25 @@ int Solve(Tcl_Interp *interp, Tcl_Obj *qrObj, Tcl_Obj *rdiagObj, Tcl_Obj *rhs,
         }
     }
     // R X = (Q^H B)[0..n-1], R upper triangular.
-    for (int k = n - 1; k >= 0; k--) {
+    Shifts rShift(n);
+    for (int k = 0; k < n && !colShift && !kReference; k++) {
         const T d = rdiag(k);
-        for (int j = 0; j < nx; j++) X(k, j) = F::Div(X(k, j), d);
-        for (int j = 0; j < nx; j++) {
-            const T xk = X(k, j);
-            for (int i = 0; i < k; i++) X(i, j) = F::Sub(X(i, j), F::Mul(xk, QR(i, k)));
+        const int e = OutOfBandExponent(std::fmax(LargestPart(d), LargestPart(&QR(0, k), k)));
+        if (!rShift.Set(k, e)) {
+            SetStatic(interp, kNoMemoryMsg);
+            return TCL_ERROR;
         }
     }
-    if (bShift.Any() || (colShift && colShift->Any())) {
+    if (rShift.Any()) {
+        BackSubstitute<T, true>(QR, rdiag, X, n, nx, rShift);
+    } else {
+        BackSubstitute<T, false>(QR, rdiag, X, n, nx, rShift);
+    }
+    const Shifts &xShift = colShift ? *colShift : rShift;
+    if (bShift.Any() || xShift.Any()) {
         for (int j = 0; j < nx; j++) {
             for (int k = 0; k < n; k++) {
-                const int e = bShift[j] - (colShift ? (*colShift)[k] : 0);
+                const int e = bShift[j] - xShift[k];
                 if (e != 0) X(k, j) = F::Scaled(X(k, j), e);
             }
         }

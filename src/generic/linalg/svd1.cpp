@@ -21,13 +21,16 @@ const double kEps = 2.220446049250313e-16;	/* 2^-52 */
 const double kTiny = 1.6033346880071782e-291;	/* 2^-966 */
 
 /*
- * A matrix whose largest element lies outside [2^kLowExp, 2^kHighExp] is
- * decomposed scaled by a power of two and its values scaled back: the
- * negligibility tests add the absolute kTiny, which would swamp values near
- * it, and sums of products need room above.  Every step is homogeneous, so
- * scaling changes no bit where the plain matrix has room.
+ * A matrix whose largest |element| lies outside [2^kLowExp, 2^kHighExp] is
+ * decomposed scaled by the power of two that brings that element to the
+ * nearer end, and its values are scaled back.  The negligibility tests add
+ * the absolute kTiny, which would swamp values near it; from the band's
+ * lower end kTiny lies more than 2^300 below the largest value.  Above, no
+ * norm, sum of products or rotation overflows (the largest stays below
+ * 2^1018).  Every step is homogeneous, so scaling changes no bit where the
+ * plain matrix has room.
  */
-const int kLowExp = -400, kHighExp = 400;
+const int kLowExp = -660, kHighExp = 1000;
 
 /* Element (i, j) of a dense row-major matrix with `cols` columns. */
 struct RowMajor {
@@ -314,7 +317,7 @@ MORLIX_EXPORT int SVDecomposition(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj *
     int shift = 0;
     if (big != 0.0 && std::isfinite(big)) {
         const int e = std::ilogb(big);
-        if (e < kLowExp || e > kHighExp) shift = e;
+        shift = e > kHighExp ? e - kHighExp : e < kLowExp ? e - kLowExp : 0;
     }
     if (shift != 0) {
         for (int64_t i = 0; i < static_cast<int64_t>(m) * n; i++) A.p[i] = std::scalbn(A.p[i], -shift);
