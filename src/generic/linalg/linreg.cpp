@@ -8,6 +8,7 @@
 
 #include "linalg/linalg.h"
 
+#include <cfenv>
 #include <cmath>
 
 using namespace morlix;
@@ -34,9 +35,7 @@ VectorView ViewOf(Tcl_Obj *obj) {
  * fitted scaled by the power of two that brings that element to the nearer
  * end.  Within the band no sum of squares or products over 2^31 points
  * overflows, and no square of a difference that matters (one of at least
- * 2^-53 of the largest element) falls below the normal range.  Every step of
- * the fit is homogeneous, so scaling changes no bit where the plain data has
- * room.
+ * 2^-53 of the largest element) falls below the normal range.
  */
 const int kLowExp = -450, kHighExp = 480;
 
@@ -56,9 +55,13 @@ template <bool kScaled> inline double At(const VectorView &v, int i, int e) {
     return kScaled ? std::scalbn(v[i], -e) : v[i];
 }
 
-/* The line from the means and the second pass over (x_i 2^-ex, y_i 2^-ey). */
-template <bool kScaled>
-Line Finish(const VectorView &x, const VectorView &y, int n, int ex, int ey, double sx, double sy) {
+/* The fit of (x_i 2^-ex, y_i 2^-ey): the means, then the second pass. */
+template <bool kScaled> Line Fit(const VectorView &x, const VectorView &y, int n, int ex, int ey) {
+    double sx = 0.0, sy = 0.0;
+    for (int i = 0; i < n; i++) {
+        sx = sx + At<kScaled>(x, i, ex);
+        sy = sy + At<kScaled>(y, i, ey);
+    }
     const double mx = sx / n, my = sy / n;
     double sxx = 0.0, sxy = 0.0;
     for (int i = 0; i < n; i++) {
@@ -72,24 +75,38 @@ Line Finish(const VectorView &x, const VectorView &y, int n, int ex, int ey, dou
     return Line{my - mx * b, b};
 }
 
-Line Fit(const VectorView &x, const VectorView &y, int n) {
-    double sx = 0.0, sy = 0.0, bigx = 0.0, bigy = 0.0;
+/*
+ * The plain fit, unless a step of it overflowed or rounded in the subnormal
+ * range (the floating-point status says so, at no cost to the passes): then
+ * the data is looked at again and, where its largest element lies out of the
+ * band, fitted scaled.  Every step is homogeneous, so where no step left the
+ * range the scaled fit would give the plain one's bits.
+ */
+Line FitLine(const VectorView &x, const VectorView &y, int n) {
+    const int kRange = FE_OVERFLOW | FE_UNDERFLOW;
+    fexcept_t saved;
+    fegetexceptflag(&saved, kRange);
+    feclearexcept(kRange);
+    Line plain = Fit<false>(x, y, n, 0, 0);
+    // The line is complete before the status is read.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __asm__ volatile("" : "+x"(plain.a), "+x"(plain.b));
+#else
+    volatile double va = plain.a, vb = plain.b;
+    plain = Line{va, vb};
+#endif
+    const bool left = fetestexcept(kRange) != 0;
+    fesetexceptflag(&saved, kRange);
+    if (!left) return plain;
+    double bigx = 0.0, bigy = 0.0;  // NaNs passed over
     for (int i = 0; i < n; i++) {
-        sx = sx + x[i];
-        sy = sy + y[i];
         const double ax = std::fabs(x[i]), ay = std::fabs(y[i]);
-        bigx = ax > bigx ? ax : bigx;  // NaNs passed over
+        bigx = ax > bigx ? ax : bigx;
         bigy = ay > bigy ? ay : bigy;
     }
     const int ex = ShiftIntoBand(bigx), ey = ShiftIntoBand(bigy);
-    if (ex == 0 && ey == 0) return Finish<false>(x, y, n, 0, 0, sx, sy);
-    sx = 0.0;
-    sy = 0.0;
-    for (int i = 0; i < n; i++) {
-        sx = sx + At<true>(x, i, ex);
-        sy = sy + At<true>(y, i, ey);
-    }
-    const Line s = Finish<true>(x, y, n, ex, ey, sx, sy);
+    if (ex == 0 && ey == 0) return plain;
+    const Line s = Fit<true>(x, y, n, ex, ey);
     return Line{std::scalbn(s.a, ey), std::scalbn(s.b, ey - ex)};
 }
 
@@ -117,7 +134,7 @@ extern "C" MORLIX_EXPORT int NumArrayLinRegCmd(ClientData, Tcl_Interp *interp, i
     }
     const int n = xi->dims[0];
 
-    const Line line = Fit(ViewOf(objv[1]), ViewOf(objv[2]), n);
+    const Line line = FitLine(ViewOf(objv[1]), ViewOf(objv[2]), n);
 
     Tcl_Obj *result = Tcl_NewObj();
     Tcl_ListObjAppendElement(nullptr, result, Tcl_NewDoubleObj(line.a));
