@@ -346,7 +346,9 @@ static std::vector<uint64_t> Bits(Tcl_Obj *o) {
     return bits;
 }
 
-// The result of a command, bits of every element (of both list elements for qreco).
+// The result of a command, bits of every element (of both list elements for
+// qreco).  Every NaN reads as one: which of two NaNs a sum keeps follows the
+// order the compiler gives the operands, not the arithmetic.
 static std::vector<uint64_t> ResultBits(Tcl_Interp *interp) {
     Tcl_Obj *r = Tcl_GetObjResult(interp);
     Tcl_IncrRefCount(r);
@@ -363,6 +365,9 @@ static std::vector<uint64_t> ResultBits(Tcl_Interp *interp) {
         }
     }
     Tcl_DecrRefCount(r);
+    for (uint64_t &b : bits) {
+        if ((b & 0x7fffffffffffffffull) > 0x7ff0000000000000ull) b = 0x7ff8000000000000ull;
+    }
     return bits;
 }
 
