@@ -48,17 +48,12 @@ template <typename F> double Best(int runs, F &&run) {
     return best;
 }
 
-double Command(Tcl_ObjCmdProc *proc, std::vector<Tcl_Obj *> args, int runs) {
-    args.insert(args.begin(), Tcl_NewStringObj("cmd", -1));
-    Tcl_IncrRefCount(args[0]);
-    double t = Best(runs, [&] {
-        if (proc(nullptr, interp, static_cast<int>(args.size()), args.data()) != TCL_OK) {
-            std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
-        }
-        Tcl_ResetResult(interp);
-    });
-    Tcl_DecrRefCount(args[0]);
-    return t;
+// One run of a command procedure on the words.
+void RunCommand(Tcl_ObjCmdProc *proc, std::vector<Tcl_Obj *> &words) {
+    if (proc(nullptr, interp, static_cast<int>(words.size()), words.data()) != TCL_OK) {
+        std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
+    }
+    Tcl_ResetResult(interp);
 }
 
 // ---- The bare loop: plain arithmetic on a column-major copy ----
@@ -120,20 +115,23 @@ template <typename T> void BareSolve(std::vector<T> &a, std::vector<T> &rdiag, s
 }
 
 // The bare loop on a copy of the row-major matrix value and right-hand side.
-template <typename T> double Bare(Tcl_Obj *mat, Tcl_Obj *rhs, int m, int n, int runs) {
-    const T *pa = reinterpret_cast<const T *>(NumArrayGetPtrFromObj(nullptr, mat));
-    const T *pb = reinterpret_cast<const T *>(NumArrayGetPtrFromObj(nullptr, rhs));
-    std::vector<T> a(static_cast<size_t>(m) * n), rdiag(n), x(m);
-    volatile double sink = 0;
-    double t = Best(runs, [&] {
+template <typename T> struct Bare {
+    Bare(Tcl_Obj *mat, Tcl_Obj *rhs, int m, int n)
+        : pa(reinterpret_cast<const T *>(NumArrayGetPtrFromObj(nullptr, mat))),
+          pb(reinterpret_cast<const T *>(NumArrayGetPtrFromObj(nullptr, rhs))), m(m), n(n),
+          a(static_cast<size_t>(m) * n), rdiag(n), x(m) {}
+    void operator()() {
         for (int i = 0; i < m; i++)
             for (int j = 0; j < n; j++) a[i + static_cast<size_t>(j) * m] = pa[static_cast<size_t>(i) * n + j];
         for (int i = 0; i < m; i++) x[i] = pb[i];
         BareSolve(a, rdiag, x, m, n);
-    });
-    sink = sink + Abs2(x[0]);
-    return t;
-}
+        sink = sink + Abs2(x[0]);
+    }
+    const T *pa, *pb;
+    int m, n;
+    std::vector<T> a, rdiag, x;
+    volatile double sink = 0;
+};
 
 void Row(const char *label, double seconds, double baseline) {
     std::printf("%-28s %8.3f ms   bare loop %8.3f ms   ratio %5.2f\n", label, seconds * 1e3, baseline * 1e3,
@@ -147,14 +145,24 @@ int main() {
     interp = Tcl_CreateInterp();
     if (Morlix_Init(interp) != TCL_OK) return 1;
 
-    const int m = 300, n = 200, runs = 9;
+    // The command and the bare loop take turns, so that both meet the same load.
+    const int m = 300, n = 200, runs = 11;
     for (bool complex : {false, true}) {
         Tcl_Obj *a = Matrix(complex, m, n), *b = Matrix(complex, m, 1);
-        const double bare = complex ? Bare<C>(a, b, m, n, runs) : Bare<double>(a, b, m, n, runs);
-        Row(complex ? "complex \\ 300 x 200" : "real \\ 300 x 200", Command(NumArrayBackslashCmd, {a, b}, runs),
-            bare);
-        Row(complex ? "complex qreco 300 x 200" : "real qreco 300 x 200", Command(NumArrayQRecoCmd, {a}, runs),
-            bare);
+        Tcl_Obj *name = Tcl_NewStringObj("cmd", -1);
+        Tcl_IncrRefCount(name);
+        std::vector<Tcl_Obj *> solveWords{name, a, b}, qrecoWords{name, a};
+        Bare<double> bareReal(a, b, m, n);
+        Bare<C> bareComplex(a, b, m, n);
+        double tSolve = 1e30, tQreco = 1e30, tBare = 1e30;
+        for (int r = 0; r < runs; r++) {
+            tSolve = std::min(tSolve, Best(1, [&] { RunCommand(NumArrayBackslashCmd, solveWords); }));
+            tBare = std::min(tBare, Best(1, [&] { complex ? bareComplex() : bareReal(); }));
+            tQreco = std::min(tQreco, Best(1, [&] { RunCommand(NumArrayQRecoCmd, qrecoWords); }));
+        }
+        Row(complex ? "complex \\ 300 x 200" : "real \\ 300 x 200", tSolve, tBare);
+        Row(complex ? "complex qreco 300 x 200" : "real qreco 300 x 200", tQreco, tBare);
+        Tcl_DecrRefCount(name);
         Tcl_DecrRefCount(a);
         Tcl_DecrRefCount(b);
     }
