@@ -1,10 +1,12 @@
 // The exported QR and SVD functions, the LAPACK error hook, and the linear
 // algebra commands on strided views.
 #include "fixture.h"
+#include "linalg/qr.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -291,6 +293,179 @@ TEST_F(Linalg, QRSolveRefusals) {
         Tcl_DecrRefCount(b);
     }
     for (Tcl_Obj *o : {qr, rdiag, qrc, rdiagc, rowMajor, shortDiag, a}) Tcl_DecrRefCount(o);
+}
+
+/* ---- Least squares: the scaled paths against the plain one ---- */
+
+// Elements of an m x n matrix, column by column, with binary exponents in
+// [-spread, spread], an exact zero now and then, complex when asked; all of it
+// times 2^shift.
+static Tcl_Obj *Spread(int m, int n, bool complex, int spread, int shift, uint64_t &seed) {
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    auto value = [&] {
+        uint64_t r = next();
+        if (r % 17 == 0) return 0.0;
+        double mant = 1.0 + static_cast<double>(r % (1ull << 40)) / static_cast<double>(1ull << 40);
+        int e = static_cast<int>(next() % (2 * spread + 1)) - spread;
+        return std::ldexp((r >> 41) & 1 ? -mant : mant, e + shift);
+    };
+    Tcl_Obj *o = NumArrayNewMatrix(complex ? NumArray_TypeComplex : NumArray_TypeDouble, m, n);
+    Tcl_IncrRefCount(o);
+    char *p = NumArrayGetPtrFromObj(nullptr, o);
+    for (int i = 0; i < m * n; i++) {
+        if (complex) {
+            NumArray_Complex *c = reinterpret_cast<NumArray_Complex *>(p) + i;
+            c->re = value();
+            c->im = value();
+        } else {
+            reinterpret_cast<double *>(p)[i] = value();
+        }
+    }
+    return o;
+}
+
+// The bits of every element of an array, in the order of its layout.
+static std::vector<uint64_t> Bits(Tcl_Obj *o) {
+    NumArrayInfo *info = NumArrayGetInfoFromObj(nullptr, o);
+    const int rows = info->dims[0], cols = info->nDim > 1 ? info->dims[1] : 1;
+    const int parts = info->type == NumArray_TypeComplex ? 2 : 1;
+    std::vector<uint64_t> bits;
+    for (int i = 0; i < rows; i++)
+        for (int j = 0; j < cols; j++) {
+            const char *e = NumArrayGetPtrFromObj(nullptr, o) + static_cast<ptrdiff_t>(i) * info->pitches[0] +
+                            (info->nDim > 1 ? static_cast<ptrdiff_t>(j) * info->pitches[1] : 0);
+            for (int k = 0; k < parts; k++) {
+                uint64_t b;
+                std::memcpy(&b, e + 8 * k, 8);
+                bits.push_back(b);
+            }
+        }
+    return bits;
+}
+
+// The result of a command, bits of every element (of both list elements for
+// qreco).  Every NaN reads as one: which of two NaNs a sum keeps follows the
+// order the compiler gives the operands, not the arithmetic.
+static std::vector<uint64_t> ResultBits(Tcl_Interp *interp) {
+    Tcl_Obj *r = Tcl_GetObjResult(interp);
+    Tcl_IncrRefCount(r);
+    std::vector<uint64_t> bits;
+    if (NumArrayGetInfoFromObj(nullptr, r) != nullptr && r->typePtr == &NumArrayTclType) {
+        bits = Bits(r);
+    } else {
+        Tcl_Obj **elems;
+        int count;
+        Tcl_ListObjGetElements(nullptr, r, &count, &elems);
+        for (int i = 0; i < count; i++) {
+            std::vector<uint64_t> b = Bits(elems[i]);
+            bits.insert(bits.end(), b.begin(), b.end());
+        }
+    }
+    Tcl_DecrRefCount(r);
+    for (uint64_t &b : bits) {
+        if ((b & 0x7fffffffffffffffull) > 0x7ff0000000000000ull) b = 0x7ff8000000000000ull;
+    }
+    return bits;
+}
+
+// On systems within the range where nothing needs scaling, `\` and qreco give
+// the bits of the path as first written (sums kept as pairs, no scaling),
+// also with zero columns, infinities and NaNs, which take the quotient's
+// fallback; beyond that range, wherever the plain path still has room.
+TEST_F(Linalg, QRMatchesTheUnscaledPathBitForBit) {
+    using namespace morlix::linalg;
+    uint64_t seed = 12345;
+    int systems = 0;
+    struct Band {
+        int spread, shift;
+    } bands[] = {{0, 0}, {30, 0}, {60, 300}, {60, -300}, {20, 450}, {20, -450}};
+    for (const Band &band : bands) {
+        for (int trial = 0; trial < 60; trial++) {
+            const bool complex = trial % 2;
+            const int m = 1 + static_cast<int>(seed >> 40) % 12;
+            const int n = 1 + static_cast<int>((seed >> 20) % m);
+            const int nx = 1 + trial % 3;
+            Tcl_Obj *a = Spread(m, n, complex, band.spread, band.shift, seed);
+            Tcl_Obj *b = Spread(m, nx, complex, band.spread, band.shift, seed);
+            double *pa = reinterpret_cast<double *>(NumArrayGetPtrFromObj(nullptr, a));
+            const int parts = complex ? 2 : 1;
+            if (trial / 2 % 10 == 3) {  // a zero column
+                for (int i = 0; i < m; i++)
+                    for (int k = 0; k < parts; k++) pa[(i * n + (n - 1)) * parts + k] = 0.0;
+            }
+            if (trial / 2 % 15 == 7) pa[0] = INFINITY;
+            if (trial / 2 % 15 == 11) pa[parts * m * n - 1] = NAN;
+            std::vector<uint64_t> got, want;
+            ASSERT_EQ(Run(NumArrayBackslashCmd, {a, b}), TCL_OK);
+            got = ResultBits(interp_);
+            ASSERT_EQ(Run(ReferenceBackslashCmd, {a, b}), TCL_OK);
+            want = ResultBits(interp_);
+            EXPECT_EQ(got, want) << "\\ of " << m << "x" << n << " by " << nx << (complex ? " complex" : "")
+                                 << ", band " << band.spread << " shift " << band.shift << ", trial " << trial;
+            ASSERT_EQ(Run(NumArrayQRecoCmd, {a}), TCL_OK);
+            got = ResultBits(interp_);
+            ASSERT_EQ(Run(ReferenceQRecoCmd, {a}), TCL_OK);
+            want = ResultBits(interp_);
+            EXPECT_EQ(got, want) << "qreco of " << m << "x" << n << (complex ? " complex" : "") << ", band "
+                                 << band.spread << " shift " << band.shift << ", trial " << trial;
+            Tcl_DecrRefCount(a);
+            Tcl_DecrRefCount(b);
+            systems++;
+        }
+    }
+    EXPECT_EQ(systems, 360);
+}
+
+// Factors handed to the exported solve from outside: a decomposition keeps R
+// unscaled, and the solve scales the columns of R beyond the range on the
+// way.  Column j of the matrix times 2^cj and the right-hand side times 2^kb
+// give the ordinary solution's row j times 2^(kb - cj).
+TEST_F(Linalg, QRSolveOfFactorsBeyondTheRangeScalesThem) {
+    struct Case {
+        int c[3], kb;
+    } cases[] = {{{1000, 0, -1000}, 0},         {{600, 600, 600}, 0},    {{-1000, -1000, -1000}, -1000},
+                 {{1000, -1000, 0}, 0},         {{0, 1020, 0}, 1020},    {{1020, 1020, 1020}, 1020},
+                 {{-1020, 0, 1000}, 0},         {{1019, 1019, 1019}, 500}, {{-1019, 500, 1019}, -500},
+                 // Row 2 of the answer underflows; rows 0 and 1 must not go with it.
+                 {{0, 0, 1019}, -300},          {{0, 1019, 0}, -300}};
+    for (bool complex : {false, true}) {
+        for (const Case &c : cases) {
+            uint64_t seed = 77;
+            Tcl_Obj *a = Spread(5, 3, complex, 2, 0, seed);
+            Tcl_Obj *b = Spread(5, 2, complex, 2, 0, seed);
+            Tcl_Obj *as = Spread(5, 3, complex, 0, 0, seed), *bs = Spread(5, 2, complex, 0, 0, seed);
+            const int parts = complex ? 2 : 1;
+            const double *pa = reinterpret_cast<double *>(NumArrayGetPtrFromObj(nullptr, a));
+            const double *pb = reinterpret_cast<double *>(NumArrayGetPtrFromObj(nullptr, b));
+            double *pas = reinterpret_cast<double *>(NumArrayGetPtrFromObj(nullptr, as));
+            double *pbs = reinterpret_cast<double *>(NumArrayGetPtrFromObj(nullptr, bs));
+            for (int i = 0; i < 5 * 3 * parts; i++) pas[i] = std::ldexp(pa[i], c.c[i / parts % 3]);
+            for (int i = 0; i < 5 * 2 * parts; i++) pbs[i] = std::ldexp(pb[i], c.kb);
+            ASSERT_EQ(Run(NumArrayBackslashCmd, {a, b}), TCL_OK);
+            Tcl_Obj *want = Tcl_GetObjResult(interp_);
+            Tcl_IncrRefCount(want);
+            Tcl_Obj *qr, *rdiag;
+            ASSERT_EQ((complex ? QRDecompositionColMajC : QRDecompositionColMaj)(interp_, as, &qr, &rdiag),
+                      TCL_OK);
+            Tcl_IncrRefCount(qr);
+            Tcl_IncrRefCount(rdiag);
+            ASSERT_EQ((complex ? QRsolveColMajC : QRsolveColMaj)(interp_, qr, rdiag, bs), TCL_OK);
+            Tcl_Obj *got = Tcl_GetObjResult(interp_);
+            Tcl_IncrRefCount(got);
+            for (int k = 0; k < 3; k++)
+                for (int j = 0; j < 2; j++) {
+                    const cplx w = At(want, k, j) * std::ldexp(1.0, c.kb - c.c[k]);
+                    const cplx g = At(got, k, j);
+                    EXPECT_LE(std::abs(g - w), 1e-14 * std::abs(w))
+                        << (complex ? "complex " : "real ") << c.c[0] << " " << c.c[1] << " " << c.c[2] << " by "
+                        << c.kb << " (" << k << ", " << j << "): " << g << " for " << w;
+                }
+            for (Tcl_Obj *o : {a, b, as, bs, want, qr, rdiag, got}) Tcl_DecrRefCount(o);
+        }
+    }
 }
 
 /* ---- LAPACK error hook ---- */

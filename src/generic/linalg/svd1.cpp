@@ -20,6 +20,18 @@ namespace {
 const double kEps = 2.220446049250313e-16;	/* 2^-52 */
 const double kTiny = 1.6033346880071782e-291;	/* 2^-966 */
 
+/*
+ * A matrix whose largest |element| lies outside [2^kLowExp, 2^kHighExp] is
+ * decomposed scaled by the power of two that brings that element to the
+ * nearer end, and its values are scaled back.  The negligibility tests add
+ * the absolute kTiny, which would swamp values near it; from the band's
+ * lower end kTiny lies more than 2^300 below the largest value.  Above, no
+ * norm, sum of products or rotation overflows (the largest stays below
+ * 2^1018).  Every step is homogeneous, so scaling changes no bit where the
+ * plain matrix has room.
+ */
+const int kLowExp = -660, kHighExp = 1000;
+
 /* Element (i, j) of a dense row-major matrix with `cols` columns. */
 struct RowMajor {
     double *p;
@@ -296,6 +308,20 @@ MORLIX_EXPORT int SVDecomposition(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj *
         SetStatic(interp, "matrix contains NaN or infinite elements");
         return TCL_ERROR;
     }
+    // The largest |element|, NaN passed over (only a single column may hold one).
+    double big = 0.0;
+    for (int64_t i = 0; i < static_cast<int64_t>(m) * n; i++) {
+        const double x = std::fabs(A.p[i]);
+        big = x > big ? x : big;
+    }
+    int shift = 0;
+    if (big != 0.0 && std::isfinite(big)) {
+        const int e = std::ilogb(big);
+        shift = e > kHighExp ? e - kHighExp : e < kLowExp ? e - kLowExp : 0;
+    }
+    if (shift != 0) {
+        for (int64_t i = 0; i < static_cast<int64_t>(m) * n; i++) A.p[i] = std::scalbn(A.p[i], -shift);
+    }
     // The accumulation of U and V is defined for m >= n only.
     if ((uPtr || vPtr) && m < n) {
         SetStatic(interp, "U and V need a matrix with at least as many rows as columns");
@@ -331,6 +357,10 @@ MORLIX_EXPORT int SVDecomposition(Tcl_Interp *interp, Tcl_Obj *matrix, Tcl_Obj *
                    work.get())) {
         SetStatic(interp, "SVD did not converge");
         return TCL_ERROR;
+    }
+    if (shift != 0) {
+        double *sv = ElementsOf<double>(s);
+        for (int i = 0; i < p; i++) sv[i] = std::scalbn(sv[i], shift);
     }
     *sPtr = s.release();
     if (uPtr) *uPtr = u.release();
