@@ -4,6 +4,7 @@
  *	Construction, inspection and element access commands.
  */
 
+#include "core/doubletext.h"
 #include "morlixInt.h"
 
 using namespace morlix;
@@ -152,7 +153,7 @@ Tcl_Obj *NewElementObj(NumArrayType type, const char *p) {
         return Tcl_NewWideIntObj(v.i);
     case NumArray_TypeDouble:
         memcpy(&v.d, p, sizeof v.d);
-        return Tcl_NewDoubleObj(v.d);
+        return NewDoubleObj(v.d);
     default:
         memcpy(&v.c, p, sizeof v.c);
         return NumArray_NewComplexObj(v.c);

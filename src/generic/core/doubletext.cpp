@@ -162,6 +162,22 @@ static bool HostWrites(double v, const char *text) {
 DoubleWriter::DoubleWriter()
     : shortest_(HostWrites(0.1, "0.1") && HostWrites(0.30000000000000004, "0.30000000000000004")) {}
 
+Tcl_Obj *NewDoubleObj(double v) {
+    Tcl_Obj *obj = Tcl_NewDoubleObj(v);
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    const bool powerOfTwo = (bits << 12) == 0 && (bits >> 52 & 0x7ff) - 1 < 0x7fe;
+    if (powerOfTwo && DoubleWriter().Shortest()) {
+        char text[kDoubleWriteRoom];
+        const size_t n = WriteShortestDouble(text, v);
+        obj->bytes = Tcl_Alloc(static_cast<unsigned>(n + 1));
+        memcpy(obj->bytes, text, n);
+        obj->bytes[n] = '\0';
+        obj->length = static_cast<int>(n);
+    }
+    return obj;
+}
+
 size_t DoubleWriter::WriteComplex(char *out, NumArray_Complex c) const {
     size_t n = Write(out, c.re);
     char *im = out + n;

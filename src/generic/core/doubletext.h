@@ -59,6 +59,13 @@ class DoubleWriter {
     bool shortest_;
 };
 
+/*
+ * A new "double" value whose text reads back.  The host's own printer writes
+ * some powers of two with the digits of a neighbour (2^-1019 as the text of
+ * the double below it): those get the library's text, the rest the host's.
+ */
+Tcl_Obj *NewDoubleObj(double v);
+
 /* The value of a decimal whose correctly rounded double is beyond the range: an infinity or a zero. */
 double DecimalBeyondRange(const char *mantissa, const char *end, bool negative);
 

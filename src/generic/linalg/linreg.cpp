@@ -6,6 +6,7 @@
  *	storage (slices and reversed views are read as they appear).
  */
 
+#include "core/doubletext.h"
 #include "linalg/linalg.h"
 
 #include <cfenv>
@@ -137,8 +138,8 @@ extern "C" MORLIX_EXPORT int NumArrayLinRegCmd(ClientData, Tcl_Interp *interp, i
     const Line line = FitLine(ViewOf(objv[1]), ViewOf(objv[2]), n);
 
     Tcl_Obj *result = Tcl_NewObj();
-    Tcl_ListObjAppendElement(nullptr, result, Tcl_NewDoubleObj(line.a));
-    Tcl_ListObjAppendElement(nullptr, result, Tcl_NewDoubleObj(line.b));
+    Tcl_ListObjAppendElement(nullptr, result, NewDoubleObj(line.a));
+    Tcl_ListObjAppendElement(nullptr, result, NewDoubleObj(line.b));
     Tcl_SetObjResult(interp, result);
     return TCL_OK;
 }
