@@ -98,7 +98,8 @@ int main() {
                 sink = out[n / 2];
                 std::free(out);
             });
-            const double t = Time(op == 0 ? "numarray + $big1 $big2" : "numarray ./ $big1 $big2", hasAvx2, 5, 1);
+            const char *script = op == 0 ? "numarray + $big1 $big2" : "numarray ./ $big1 $big2";
+            const double t = Time(script, hasAvx2, 5, 1);
             Row(op == 0 ? "+ of two 10^7 doubles" : "./ of two 10^7 doubles", t, bare,
                 "bare loop, fresh malloc", n);
         }

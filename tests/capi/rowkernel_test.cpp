@@ -191,7 +191,10 @@ Outcome OutcomeOf(int code, Tcl_Interp *interp, Tcl_Obj *value) {
 // words; with nanSign, two NaN words that differ in the sign alone count as
 // equal.
 ::testing::AssertionResult Agree(const Outcome &a, const Outcome &b, bool nanSign) {
-    if (a.code != b.code) return ::testing::AssertionFailure() << "codes " << a.code << ", " << b.code << " " << a.message << b.message;
+    if (a.code != b.code) {
+        return ::testing::AssertionFailure() << "codes " << a.code << ", " << b.code << ": " << a.message
+                                             << " | " << b.message;
+    }
     if (a.code != TCL_OK) {
         if (a.message != b.message) return ::testing::AssertionFailure() << a.message << " | " << b.message;
         return ::testing::AssertionSuccess();

@@ -99,6 +99,23 @@ template <typename T, bool Sample> class StdFold<T, Sample>::Table {
             s2[i] = 0.0;
         }
     }
+    MORLIX_ROW_KERNEL void step(const T *a, const T *b, int m, ptrdiff_t s) {
+        const double *__restrict x0 = words_.get();
+        double *__restrict s1 = words_.get() + kBlock, *__restrict s2 = s1 + kBlock;
+        if (s == 1) {
+            for (int i = 0; i < m; i++) {
+                const double d = Widen<double>(a[i]) - x0[i], e = Widen<double>(b[i]) - x0[i];
+                s1[i] = (s1[i] + d) + e;
+                s2[i] = (s2[i] + d * d) + e * e;
+            }
+        } else {
+            for (int i = 0; i < m; i++) {
+                const double d = Widen<double>(a[i * s]) - x0[i], e = Widen<double>(b[i * s]) - x0[i];
+                s1[i] = (s1[i] + d) + e;
+                s2[i] = (s2[i] + d * d) + e * e;
+            }
+        }
+    }
     MORLIX_ROW_KERNEL void step(const T *row, int m, ptrdiff_t s) {
         const double *__restrict x0 = words_.get();
         double *__restrict s1 = words_.get() + kBlock, *__restrict s2 = s1 + kBlock;
@@ -188,6 +205,25 @@ template <typename F> class StateTable {
         typename F::Acc *acc = acc_.get();
         for (int i = 0; i < m; i++) acc[i] = F::start(row[i * s]);
     }
+    /* Steps every state with its element of row a, then with that of row b. */
+    template <typename T> MORLIX_ROW_KERNEL void step(const T *a, const T *b, int m, ptrdiff_t s) {
+        typename F::Acc *acc = acc_.get();
+        if (s == 1) {
+            for (int i = 0; i < m; i++) {
+                typename F::Acc x = acc[i];
+                F::step(x, a[i]);
+                F::step(x, b[i]);
+                acc[i] = x;
+            }
+        } else {
+            for (int i = 0; i < m; i++) {
+                typename F::Acc x = acc[i];
+                F::step(x, a[i * s]);
+                F::step(x, b[i * s]);
+                acc[i] = x;
+            }
+        }
+    }
     template <typename T> MORLIX_ROW_KERNEL void step(const T *row, int m, ptrdiff_t s) {
         typename F::Acc *acc = acc_.get();
         if (s == 1) {
@@ -237,7 +273,10 @@ MORLIX_ROW_KERNEL void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int 
         const int m = n - b < kBlock ? n - b : kBlock;
         const T *base = p + b * s;
         table.start(base, m, s);
-        for (int j = 1; j < N; j++) table.step(base + j * q, m, s);
+        // Two rows a pass: each state is loaded and stored half as often.
+        int j = 1;
+        for (; j + 1 < N; j += 2) table.step(base + j * q, base + (j + 1) * q, m, s);
+        if (j < N) table.step(base + j * q, m, s);
         table.finish(m, N, out + b);
     }
 }
