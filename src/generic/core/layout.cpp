@@ -218,7 +218,8 @@ MORLIX_EXPORT NumArraySharedBuffer *NumArrayNewSharedBuffer(int size) {
     buf->data = data;
     return buf;
 #else
-    const size_t mapped = size >= kHugeStorageBytes ? (static_cast<size_t>(size) + 4095) & ~size_t{4095} : 0;
+    const size_t mapped =
+        size >= kHugeStorageBytes ? (static_cast<size_t>(size) + 4095) & ~size_t{4095} : 0;
     char *data = static_cast<char *>(mapped ? MapHugeStorage(mapped) : AttemptAlloc(size > 0 ? size : 1));
     if (!data) return nullptr;
     Storage *s = AllocArray<Storage>(1);

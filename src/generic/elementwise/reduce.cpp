@@ -71,7 +71,6 @@ template <typename T, bool Sample> struct StdFold {
         acc.s1 = acc.s1 + d;
         acc.s2 = acc.s2 + d * d;
     }
-    class Table;
     static Out finish(const Acc &acc, int n) {
         double dn = n;
         if (Sample) {
@@ -81,7 +80,9 @@ template <typename T, bool Sample> struct StdFold {
         }
         return std::sqrt(acc.s2 / dn - (acc.s1 / dn) * (acc.s1 / dn));
     }
+    class Table;  // the states of a block of positions
 };
+
 /*
  * The states of a block of positions as three arrays, x0, s1 and s2 each
  * side by side: the steps are then plain vector arithmetic, where a table
