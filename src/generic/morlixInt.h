@@ -82,6 +82,19 @@ inline void *AttemptAlloc(size_t n) {
 inline void Free(void *p) { ckfree(static_cast<char *>(p)); }
 #endif
 
+/*
+ * Array storage of this many bytes or more is mapped on its own, at a huge
+ * page boundary and marked for huge pages (not in the sanitizer build):
+ * faulting in a fresh block 4 KiB at a time costs more than the loop that
+ * fills it.  Smaller blocks come from the allocator, which serves them again
+ * from memory it already holds.
+ */
+constexpr int kHugeStorageBytes = 32 << 20;
+#ifdef MORLIX_TEST_HOOKS
+/* Set: every such mapping fails, as when the system has no memory to give. */
+extern bool failHugeStorage;
+#endif
+
 template <typename T> inline T *AllocArray(size_t n) {
     return static_cast<T *>(Alloc(n * sizeof(T)));
 }

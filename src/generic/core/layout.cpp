@@ -9,6 +9,10 @@
 
 #include <cstdio>
 
+#ifndef MORLIX_USE_MALLOC
+#include <sys/mman.h>
+#endif
+
 using namespace morlix;
 
 extern "C" {
@@ -104,6 +108,47 @@ Tcl_Obj *NewArrayObj(Tcl_Interp *interp, int nDim, const int *dims, NumArrayType
 
 } // namespace morlix
 
+#ifndef MORLIX_USE_MALLOC
+/*
+ * Storage as handed out: the public record first, so that a pointer to it is
+ * a pointer to the whole.  mapped is the length of the mapping that holds
+ * data, or 0 for a block of the library's allocator.
+ */
+struct Storage {
+    NumArraySharedBuffer buf;
+    size_t mapped;
+};
+static_assert(std::is_standard_layout<Storage>::value, "the record must come first");
+
+#ifdef MORLIX_TEST_HOOKS
+bool morlix::failHugeStorage = false;
+#endif
+
+/*
+ * A block of len bytes (a whole number of pages) at a 2 MiB boundary, mapped
+ * for this storage alone and marked for huge pages; null when the system
+ * refuses the memory.
+ */
+static void *MapHugeStorage(size_t len) {
+#ifdef MORLIX_TEST_HOOKS
+    if (failHugeStorage) return nullptr;
+#endif
+    constexpr size_t kHuge = size_t{2} << 20;
+    // Mapped with room to spare, then cut to the aligned run.
+    void *p = mmap(nullptr, len + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    char *start = static_cast<char *>(p);
+    char *aligned =
+        reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1));
+    if (aligned > start) munmap(start, aligned - start);
+    const size_t tail = (start + len + kHuge) - (aligned + len);
+    if (tail) munmap(aligned + len, tail);
+    // Only advice: without huge pages the block is still good storage.
+    madvise(aligned, len, MADV_HUGEPAGE);
+    return aligned;
+}
+#endif
+
 static NumArrayInfo *NewInfo(int nDim, const int *dims, NumArrayType type, bool colMajor) {
     const int e = NumArrayType_SizeOf(type);
     const size_t slots = nDim > 0 ? nDim : 1;
@@ -164,12 +209,25 @@ MORLIX_EXPORT void DeleteNumArrayInfo(NumArrayInfo *info) {
 
 MORLIX_EXPORT NumArraySharedBuffer *NumArrayNewSharedBuffer(int size) {
     if (size < 0) return nullptr;
+#ifdef MORLIX_USE_MALLOC
+    // The sanitizer build keeps every block in the allocator, where overruns are seen.
     char *data = static_cast<char *>(AttemptAlloc(size > 0 ? size : 1));
     if (!data) return nullptr;
     NumArraySharedBuffer *buf = AllocArray<NumArraySharedBuffer>(1);
     buf->refcount = 0;
     buf->data = data;
     return buf;
+#else
+    const size_t mapped =
+        size >= kHugeStorageBytes ? (static_cast<size_t>(size) + 4095) & ~size_t{4095} : 0;
+    char *data = static_cast<char *>(mapped ? MapHugeStorage(mapped) : AttemptAlloc(size > 0 ? size : 1));
+    if (!data) return nullptr;
+    Storage *s = AllocArray<Storage>(1);
+    s->buf.refcount = 0;
+    s->buf.data = data;
+    s->mapped = mapped;
+    return &s->buf;
+#endif
 }
 
 MORLIX_EXPORT char *NumArrayGetPtrFromSharedBuffer(NumArraySharedBuffer *sharedbuf) {
@@ -182,8 +240,18 @@ MORLIX_EXPORT void NumArraySharedBufferIncrRefcount(NumArraySharedBuffer *shared
 
 MORLIX_EXPORT void NumArraySharedBufferDecrRefcount(NumArraySharedBuffer *sharedbuf) {
     if (--sharedbuf->refcount <= 0) {
+#ifdef MORLIX_USE_MALLOC
         Free(sharedbuf->data);
         Free(sharedbuf);
+#else
+        Storage *s = reinterpret_cast<Storage *>(sharedbuf);
+        if (s->mapped) {
+            munmap(s->buf.data, s->mapped);
+        } else {
+            Free(s->buf.data);
+        }
+        Free(s);
+#endif
     }
 }
 

@@ -13,6 +13,7 @@
 #define MORLIX_ELEMENTWISE_LOOPS_H
 
 #include "kernels.h"
+#include "rowkernel.h"
 
 #include <cstddef>
 
@@ -76,7 +77,7 @@ class NewValueHolder {
  * shares, hence restrict: unit-stride rows then vectorise.
  */
 template <typename Op, typename A, typename Out, typename GL, typename GR>
-inline bool ApplyRow(Out *__restrict out, ptrdiff_t n, GL l, GR r) {
+MORLIX_ROW_KERNEL bool ApplyRowKernel(Out *__restrict out, ptrdiff_t n, GL l, GR r) {
     if constexpr (HasPlainForm<Op, A>::value) {
         double unsound = 0.0;
         for (ptrdiff_t i = 0; i < n; i++) out[i] = Op::plain(Widen<A>(l(i)), Widen<A>(r(i)), unsound);
@@ -91,6 +92,11 @@ inline bool ApplyRow(Out *__restrict out, ptrdiff_t n, GL l, GR r) {
         out[i] = Op::f(x, y);
     }
     return true;
+}
+
+template <typename Op, typename A, typename Out, typename GL, typename GR>
+inline bool ApplyRow(Out *out, ptrdiff_t n, GL l, GR r) {
+    return RunRowKernel([&] { return ApplyRowKernel<Op, A>(out, n, l, r); });
 }
 
 template <typename Op, typename L, typename R> class BinaryLoop {
@@ -228,7 +234,7 @@ template <typename T> struct StridedSlots {
  * with the elements before it already replaced.
  */
 template <typename Op, typename T, typename Slots, typename G>
-inline bool AssignRow(Slots t, ptrdiff_t n, G s) {
+MORLIX_ROW_KERNEL bool AssignRowKernel(Slots t, ptrdiff_t n, G s) {
     if constexpr (HasPlainForm<Op, T>::value) {
         // In place, the row is first only tested: a replaced element could not be redone.
         double unsound = 0.0;
@@ -247,6 +253,11 @@ inline bool AssignRow(Slots t, ptrdiff_t n, G s) {
         x = Op::f(x, y);
     }
     return true;
+}
+
+template <typename Op, typename T, typename Slots, typename G>
+inline bool AssignRow(Slots t, ptrdiff_t n, G s) {
+    return RunRowKernel([&] { return AssignRowKernel<Op, T>(t, n, s); });
 }
 
 template <typename Op, typename T, typename V> class AssignLoop {

@@ -9,6 +9,7 @@
  */
 
 #include "reduce.h"
+#include "rowkernel.h"
 #include "unary_kernels.h"
 
 #include <cmath>
@@ -17,6 +18,16 @@ using namespace morlix;
 using namespace morlix::elementwise;
 
 namespace {
+
+/*
+ * Positions handled together when neighbouring positions lie closer than
+ * the steps along the axis: their running states stay in a table while the
+ * fold steps down the axis, so each step reads a run of neighbouring
+ * elements instead of one long stride per line (a whole-row stride defeats
+ * the cache once the array outgrows it).  Every state still sees its own
+ * line in order x0, x1, ...
+ */
+constexpr int kBlock = 1024;
 
 template <typename T> constexpr bool IsComplex = std::is_same<T, NumArray_Complex>::value;
 template <typename T> constexpr bool IsInt = std::is_same<T, NaWideInt>::value;
@@ -69,7 +80,68 @@ template <typename T, bool Sample> struct StdFold {
         }
         return std::sqrt(acc.s2 / dn - (acc.s1 / dn) * (acc.s1 / dn));
     }
+    class Table;  // the states of a block of positions
 };
+
+/*
+ * The states of a block of positions as three arrays, x0, s1 and s2 each
+ * side by side: the steps are then plain vector arithmetic, where a table
+ * of records would have each vector gathered from three.  The same
+ * operations in the same order as step().
+ */
+template <typename T, bool Sample> class StdFold<T, Sample>::Table {
+  public:
+    Table() : words_(3 * kBlock) {}
+    MORLIX_ROW_KERNEL void start(const T *row, int m, ptrdiff_t s) {
+        double *__restrict x0 = words_.get(), *__restrict s1 = x0 + kBlock, *__restrict s2 = s1 + kBlock;
+        for (int i = 0; i < m; i++) {
+            x0[i] = Widen<double>(row[i * s]);
+            s1[i] = 0.0;
+            s2[i] = 0.0;
+        }
+    }
+    MORLIX_ROW_KERNEL void step(const T *a, const T *b, int m, ptrdiff_t s) {
+        const double *__restrict x0 = words_.get();
+        double *__restrict s1 = words_.get() + kBlock, *__restrict s2 = s1 + kBlock;
+        if (s == 1) {
+            for (int i = 0; i < m; i++) {
+                const double d = Widen<double>(a[i]) - x0[i], e = Widen<double>(b[i]) - x0[i];
+                s1[i] = (s1[i] + d) + e;
+                s2[i] = (s2[i] + d * d) + e * e;
+            }
+        } else {
+            for (int i = 0; i < m; i++) {
+                const double d = Widen<double>(a[i * s]) - x0[i], e = Widen<double>(b[i * s]) - x0[i];
+                s1[i] = (s1[i] + d) + e;
+                s2[i] = (s2[i] + d * d) + e * e;
+            }
+        }
+    }
+    MORLIX_ROW_KERNEL void step(const T *row, int m, ptrdiff_t s) {
+        const double *__restrict x0 = words_.get();
+        double *__restrict s1 = words_.get() + kBlock, *__restrict s2 = s1 + kBlock;
+        if (s == 1) {
+            for (int i = 0; i < m; i++) {
+                const double d = Widen<double>(row[i]) - x0[i];
+                s1[i] = s1[i] + d;
+                s2[i] = s2[i] + d * d;
+            }
+        } else {
+            for (int i = 0; i < m; i++) {
+                const double d = Widen<double>(row[i * s]) - x0[i];
+                s1[i] = s1[i] + d;
+                s2[i] = s2[i] + d * d;
+            }
+        }
+    }
+    MORLIX_ROW_KERNEL void finish(int m, int N, double *out) {
+        const double *x0 = words_.get(), *s1 = x0 + kBlock, *s2 = s1 + kBlock;
+        for (int i = 0; i < m; i++) out[i] = StdFold::finish(ShiftedSums{x0[i], s1[i], s2[i]}, N);
+    }
+  private:
+    WorkArray<double> words_;
+};
+
 template <typename T> using SampleStdFold = StdFold<T, true>;
 template <typename T> using PopulationStdFold = StdFold<T, false>;
 
@@ -104,16 +176,6 @@ template <typename T> using AllFold = TruthFold<T, true>;
 template <typename T> using AnyFold = TruthFold<T, false>;
 
 /*
- * Positions handled together when neighbouring positions lie closer than
- * the steps along the axis: their running states stay in a table while the
- * fold steps down the axis, so each step reads a run of neighbouring
- * elements instead of one long stride per line (a whole-row stride defeats
- * the cache once the array outgrows it).  Every state still sees its own
- * line in order x0, x1, ...
- */
-constexpr int kBlock = 1024;
-
-/*
  * Lines folded side by side when each line is the closer run: one step of a
  * fold waits for the one before it on the same line, so K independent lines
  * keep the arithmetic units busy while each still takes its elements in
@@ -123,7 +185,7 @@ constexpr int kLines = 8;
 
 /* Folds the K lines that start at p, p + s, ..., p + (K-1) s; q is the step along the axis. */
 template <typename F, int K, typename T>
-void FoldLines(const T *p, ptrdiff_t s, ptrdiff_t q, int N, typename F::Out *out) {
+MORLIX_ROW_KERNEL void FoldLines(const T *p, ptrdiff_t s, ptrdiff_t q, int N, typename F::Out *out) {
     typename F::Acc acc[K];
     for (int k = 0; k < K; k++) acc[k] = F::start(p[k * s]);
     for (int j = 1; j < N; j++) {
@@ -134,15 +196,72 @@ void FoldLines(const T *p, ptrdiff_t s, ptrdiff_t q, int N, typename F::Out *out
 }
 
 /*
+ * The running states of a block of kBlock positions, one Acc each, stepped
+ * a row of the block at a time.
+ */
+template <typename F> class StateTable {
+  public:
+    StateTable() : acc_(kBlock) {}
+    template <typename T> MORLIX_ROW_KERNEL void start(const T *row, int m, ptrdiff_t s) {
+        typename F::Acc *acc = acc_.get();
+        for (int i = 0; i < m; i++) acc[i] = F::start(row[i * s]);
+    }
+    /* Steps every state with its element of row a, then with that of row b. */
+    template <typename T> MORLIX_ROW_KERNEL void step(const T *a, const T *b, int m, ptrdiff_t s) {
+        typename F::Acc *acc = acc_.get();
+        if (s == 1) {
+            for (int i = 0; i < m; i++) {
+                typename F::Acc x = acc[i];
+                F::step(x, a[i]);
+                F::step(x, b[i]);
+                acc[i] = x;
+            }
+        } else {
+            for (int i = 0; i < m; i++) {
+                typename F::Acc x = acc[i];
+                F::step(x, a[i * s]);
+                F::step(x, b[i * s]);
+                acc[i] = x;
+            }
+        }
+    }
+    template <typename T> MORLIX_ROW_KERNEL void step(const T *row, int m, ptrdiff_t s) {
+        typename F::Acc *acc = acc_.get();
+        if (s == 1) {
+            for (int i = 0; i < m; i++) F::step(acc[i], row[i]);
+        } else {
+            for (int i = 0; i < m; i++) F::step(acc[i], row[i * s]);
+        }
+    }
+    MORLIX_ROW_KERNEL void finish(int m, int N, typename F::Out *out) {
+        const typename F::Acc *acc = acc_.get();
+        for (int i = 0; i < m; i++) out[i] = F::finish(acc[i], N);
+    }
+  private:
+    WorkArray<typename F::Acc> acc_;
+};
+
+/*
+ * The table of a fold that names its own (Table), else a StateTable.
+ */
+template <typename F, typename = void> struct TableOf {
+    using type = StateTable<F>;
+};
+template <typename F> struct TableOf<F, std::void_t<typename F::Table>> {
+    using type = typename F::Table;
+};
+
+/*
  * Folds the lines that start at the n positions p[0], p[s], ... (one row of
  * the walk over the restricted layout); q is the stride along the axis in
- * elements, N the length of the axis, acc a table of kBlock states.  Results
- * go to out, sequentially.  Of the two runs, along the lines and across the
- * positions, the one closer in storage is read as the inner one.
+ * elements, N the length of the axis, table the states of a block of
+ * positions.  Results go to out, sequentially.  Of the two runs, along the
+ * lines and across the positions, the one closer in storage is read as the
+ * inner one.
  */
-template <typename F, typename T>
-void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int N, typename F::Acc *acc,
-             typename F::Out *out) {
+template <typename F, typename T, typename Table>
+MORLIX_ROW_KERNEL void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int N, Table &table,
+                               typename F::Out *out) {
     if (n == 1 || (q < 0 ? -q : q) < (s < 0 ? -s : s)) {
         int i = 0;
         for (; i + kLines <= n; i += kLines) FoldLines<F, kLines>(p + i * s, s, q, N, out + i);
@@ -154,16 +273,12 @@ void FoldRow(const T *p, int n, ptrdiff_t s, ptrdiff_t q, int N, typename F::Acc
     for (int b = 0; b < n; b += kBlock) {
         const int m = n - b < kBlock ? n - b : kBlock;
         const T *base = p + b * s;
-        for (int i = 0; i < m; i++) acc[i] = F::start(base[i * s]);
-        for (int j = 1; j < N; j++) {
-            const T *row = base + j * q;
-            if (s == 1) {
-                for (int i = 0; i < m; i++) F::step(acc[i], row[i]);
-            } else {
-                for (int i = 0; i < m; i++) F::step(acc[i], row[i * s]);
-            }
-        }
-        for (int i = 0; i < m; i++) out[b + i] = F::finish(acc[i], N);
+        table.start(base, m, s);
+        // Two rows a pass: each state is loaded and stored half as often.
+        int j = 1;
+        for (; j + 1 < N; j += 2) table.step(base + j * q, base + (j + 1) * q, m, s);
+        if (j < N) table.step(base + j * q, m, s);
+        table.finish(m, N, out + b);
     }
 }
 
@@ -235,9 +350,9 @@ int ReduceCmd(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
             if (!Grouped) {
                 FoldEachLine<F, T>(it.get(), q, N, out);
             } else {
-                WorkArray<typename F::Acc> acc(kBlock);
+                typename TableOf<F>::type table;
                 ForEachRow<T>(it.get(), [&](const T *p, int n, ptrdiff_t s) {
-                    FoldRow<F>(p, n, s, q, N, acc.get(), out);
+                    RunRowKernel([&] { FoldRow<F>(p, n, s, q, N, table, out); });
                     out += n;
                 });
             }

@@ -9,6 +9,7 @@
  *	fresh canonical result.
  */
 
+#include "rowkernel.h"
 #include "unary_kernels.h"
 
 #include <cmath>
@@ -119,14 +120,20 @@ template <double (*R)(double), NumArray_Complex (*C)(NumArray_Complex)> struct M
     static NumArray_Complex f(NumArray_Complex z) { return C(z); }
 };
 
+/* out[i] = f(p[i * s]) for i < n; out is fresh storage. */
+template <typename Op, typename In, typename Out>
+MORLIX_ROW_KERNEL void MapRow(const In *p, int n, ptrdiff_t s, Out *__restrict out) {
+    if (s == 1) {
+        for (int i = 0; i < n; i++) out[i] = Op::f(p[i]);
+    } else {
+        for (int i = 0; i < n; i++) out[i] = Op::f(p[i * s]);
+    }
+}
+
 /* Transforms every element of the walk into the sequential result out. */
 template <typename Op, typename In, typename Out> void MapRows(NumArrayIterator *it, Out *out) {
     ForEachRow<In>(it, [&out](const In *p, int n, ptrdiff_t s) {
-        if (s == 1) {
-            for (int i = 0; i < n; i++) out[i] = Op::f(p[i]);
-        } else {
-            for (int i = 0; i < n; i++) out[i] = Op::f(p[i * s]);
-        }
+        RunRowKernel([&] { MapRow<Op>(p, n, s, out); });
         out += n;
     });
 }
