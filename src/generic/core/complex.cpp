@@ -156,10 +156,10 @@ static inline int64_t Ordinal(double d) {
  */
 static inline double Keep(double formula, double sound) {
     const int64_t a = Ordinal(formula), b = Ordinal(sound);
-    const uint64_t gap = a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
-                               : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    const uint64_t gap = static_cast<uint64_t>(a) - static_cast<uint64_t>(b) + 2;
     // A zero against a tiny non-zero value is a wrong sign or branch in waiting.
-    return gap <= 2 && !std::isnan(formula) && (formula == 0) == (sound == 0) ? formula : sound;
+    const bool keep = (gap <= 4) & !std::isnan(formula) & ((formula == 0) == (sound == 0));
+    return keep ? formula : sound;
 }
 static inline NumArray_Complex Keep(NumArray_Complex formula, NumArray_Complex sound) {
     return NumArray_Complex{Keep(formula.re, sound.re), Keep(formula.im, sound.im)};
@@ -222,7 +222,11 @@ static const double kHypSafe = 710.0;	/* cosh and sinh are finite up to here */
  */
 static double LogAbs(double x, double y) {
     const double h = hypot(x, y);
-    if (h >= 0.71 && h <= 1.41) return Keep(log(h), 0.5 * log1p(SumSquaresMinusOne(x, y)));
+    if (h >= 0.71 && h <= 1.41) {
+        // Within 10 % of 1 the formula is off by many ulps: it is not taken at all.
+        const double sound = 0.5 * log1p(SumSquaresMinusOne(x, y));
+        return h >= 0.9 && h <= 1.1 ? sound : Keep(log(h), sound);
+    }
     if (h < DBL_MIN && h > 0) {
         return Keep(log(h), (log(hypot(scalbn(x, 600), scalbn(y, 600))) - 600 * kLn2Hi) - 600 * kLn2Lo);
     }
@@ -245,8 +249,12 @@ static NumArray_Complex SqrtOf(double x, double y) {
         return Keep(C(re, y < 0 ? -im : im), C(scalbn(s.re, -k / 2), scalbn(s.im, -k / 2)));
     }
     if (y != 0 && std::isfinite(r)) {
-        if (x > 0 && r - x < 0.25 * r) im = Keep(im, fabs(y) / (2 * re));
-        else if (x < 0 && x + r < 0.25 * r) re = Keep(re, fabs(y) / (2 * im));
+        // Both candidates are formed and selected, without a branch to mispredict.
+        const bool pos = x > 0;
+        const double big = pos ? re : im, small = pos ? im : re;
+        const double kept = (pos ? r - x : x + r) < 0.25 * r ? Keep(small, fabs(y) / (2 * big)) : small;
+        re = pos ? re : kept;
+        im = pos ? kept : im;
     }
     return C(re, y < 0 ? -im : im);
 }
@@ -349,8 +357,14 @@ static NumArray_Complex TanhEdge(double x, double y) {
 
 MORLIX_EXPORT NumArray_Complex NumArray_ComplexTanh(NumArray_Complex z) {
     double q = cos(2 * z.im) + cosh(2 * z.re);
-    if (!(q >= 1 && q <= DBL_MAX) && Finite(z)) return TanhEdge(z.re, z.im);
-    return C(sinh(2 * z.re) / q, sin(2 * z.im) / q);
+    if (!(q >= 0 && q <= DBL_MAX) && Finite(z)) return TanhEdge(z.re, z.im);
+    const double s2x = sinh(2 * z.re), s2 = sin(2 * z.im);
+    if (q < 1 && Finite(z)) {
+        // cos 2y near -1 against cosh 2x near 1: the same sum as 2 (sinh^2 x + cos^2 y).
+        const double sh = sinh(z.re), cy = cos(z.im), qs = 2 * (sh * sh + cy * cy);
+        return Keep(C(s2x / q, s2 / q), C(s2x / qs, s2 / qs));
+    }
+    return C(s2x / q, s2 / q);
 }
 
 } // extern "C"
@@ -363,6 +377,8 @@ MORLIX_EXPORT NumArray_Complex NumArray_ComplexTanh(NumArray_Complex z) {
  * x, and between them it is -0.0.
  */
 static void AsinAcosSound(double x0, double y0, NumArray_Complex *as, NumArray_Complex *ac) {
+    // The real part of whichever of the two is not asked for is not formed.
+    const bool wantAs = as != nullptr, wantAc = ac != nullptr;
     const double x = fabs(x0), y = fabs(y0);
     double ra, rc, im;
     if (x > 1e150 || y > 1e150) {
@@ -374,16 +390,17 @@ static void AsinAcosSound(double x0, double y0, NumArray_Complex *as, NumArray_C
         const double R = hypot(x + 1, y), S = hypot(x - 1, y);
         const double A = 0.5 * (R + S), B = x / A;
         const double yy = y * y;
+        ra = rc = 0;
         if (B <= 0.6417) {
-            ra = asin(B);
-            rc = acos(B);
+            if (wantAs) ra = asin(B);
+            if (wantAc) rc = acos(B);
         } else {
             // sqrt(A^2 - x^2) without the cancellation of A - x.
             const double apx = A + x;
             const double t = x <= 1 ? sqrt(0.5 * apx * (yy / (R + (x + 1)) + (S + (1 - x))))
                                     : y * sqrt(0.5 * (apx / (R + (x + 1)) + apx / (S + (x - 1))));
-            ra = atan(x / t);
-            rc = atan(t / x);
+            if (wantAs) ra = atan(x / t);
+            if (wantAc) rc = atan(t / x);
         }
         if (y < 1e-150 && x < 1) {
             // y^2 underflows: acosh A is y / sqrt(1 - x^2) to double precision.
@@ -400,8 +417,8 @@ static void AsinAcosSound(double x0, double y0, NumArray_Complex *as, NumArray_C
     double si;
     if (y0 != 0) si = y0 < 0 ? -im : im;
     else si = x > 1 ? (x0 > 0 ? -im : im) : -0.0;
-    *as = C(x0 < 0 ? -ra : ra, si);
-    *ac = C(x0 < 0 ? kPi - rc : rc, -si);
+    if (wantAs) *as = C(x0 < 0 ? -ra : ra, si);
+    if (wantAc) *ac = C(x0 < 0 ? kPi - rc : rc, -si);
 }
 
 /*
@@ -419,12 +436,37 @@ static bool AsinFormulaUnsound(double x, double y, double c, double e, double f,
         dg = dh / (2 * fabs(g));
         dv = dh / (2 * v);
     }
-    const double dw = (dv + 0.5 * fmax(v, fabs(y)) + dg + 0.5 * fmax(fabs(g), fabs(x))) / hypot(pr, pi);
+    // |w| for an estimate: a hypot only where the squares leave the range.
+    const double w2 = pr * pr + pi * pi, w = w2 >= DBL_MIN && w2 <= DBL_MAX ? sqrt(w2) : hypot(pr, pi);
+    const double dw = (dv + 0.5 * fmax(v, fabs(y)) + dg + 0.5 * fmax(fabs(g), fabs(x))) / w;
     // l = log w: the imaginary part is the real part of asin, the real part its negated imaginary part.
-    return dw + 0.5 * fabs(l.im) > 2 * fabs(l.im) || dw + 1 > 2 * fabs(l.re);
+    return dw + 0.5 * fabs(l.im) > 4 * fabs(l.im) || dw + 1 > 4 * fabs(l.re);
 }
 
-/* asin of z, and when ac is given acos as well. */
+/*
+ * The same estimate before the logarithm, with the result's parts bounded
+ * from below through |Im w| / |w| and |w|^2 - 1: true where the formula is
+ * off by so far that its logarithm is not worth taking.
+ */
+static bool AsinFormulaFarOff(double x, double y, double e, double f, double g, double v, double pr,
+                              double pi) {
+    const double dc = fmax(1.0, fmax(x * x, y * y));
+    const double dh = 0.5 * (f + dc + fabs(e));
+    double dg = 0, dv = 0;
+    if (e != 0) {
+        if (g == 0 || v == 0) return true;
+        dg = dh / (2 * fabs(g));
+        dv = dh / (2 * v);
+    }
+    const double w2 = pr * pr + pi * pi;
+    if (!(w2 >= DBL_MIN && w2 <= DBL_MAX)) return false;
+    const double w = sqrt(w2);
+    const double dw = (dv + 0.5 * fmax(v, fabs(y)) + dg + 0.5 * fmax(fabs(g), fabs(x))) / w;
+    const double lnw = 0.5 * fabs(w2 - 1) / fmax(1.0, w2);
+    return dw > 256 * (fabs(pi) / w) || dw + 1 > 256 * lnw;
+}
+
+/* asin of z; when ac is given, acos in *ac instead (the result is then not asin's). */
 static NumArray_Complex AsinAcos(NumArray_Complex z, NumArray_Complex *ac) {
     double x = z.re, y = z.im;
     double c = (1 - x * x) + y * y;
@@ -439,28 +481,36 @@ static NumArray_Complex AsinAcos(NumArray_Complex z, NumArray_Complex *ac) {
         if (ac) *ac = C(kHalfPi - s.re, -s.im);
         return s;
     }
-    NumArray_Complex as, acs;
+    NumArray_Complex as = C(0, 0), acs;
     if (std::isfinite(hm) && std::isfinite(hp)) {
         double g = sqrt(hm);
         if (e < 0) g = -g;
         double v = sqrt(hp);
         double pr = v - y, pi = g + x;
-        if (!(pr == 0 && pi == 0)) {
+        if (!(pr == 0 && pi == 0) && !AsinFormulaFarOff(x, y, e, f, g, v, pr, pi)) {
             NumArray_Complex l = NumArray_ComplexLog(C(pr, pi));
             const NumArray_Complex fs = C(l.im, -l.re), fc = C(kHalfPi - fs.re, -fs.im);
             const bool unsound = AsinFormulaUnsound(x, y, c, e, f, g, v, pr, pi, l);
             // pi/2 - a cancels for a real part of asin near pi/2.
-            if (!unsound && !(ac && fs.re > kHalfPi - 1)) {
+            if (!unsound && !(ac && fs.re > kHalfPi - 0.5)) {
                 if (ac) *ac = fc;
                 return fs;
             }
-            AsinAcosSound(x, y, &as, &acs);
-            if (ac) *ac = Keep(fc, acs);
-            return unsound ? Keep(fs, as) : fs;
+            if (!ac) {
+                AsinAcosSound(x, y, &as, nullptr);
+                return Keep(fs, as);
+            }
+            // Asked for acos, the caller takes that alone.
+            AsinAcosSound(x, y, nullptr, &acs);
+            *ac = Keep(fc, acs);
+            return fs;
         }
     }
-    AsinAcosSound(x, y, &as, &acs);
-    if (ac) *ac = acs;
+    if (ac) {
+        AsinAcosSound(x, y, nullptr, ac);
+        return as;
+    }
+    AsinAcosSound(x, y, &as, nullptr);
     return as;
 }
 
@@ -483,8 +533,14 @@ MORLIX_EXPORT NumArray_Complex NumArray_ComplexAtan(NumArray_Complex z) {
     double re = 0.5 * atan2(x2, dn);
     double num = (y + 1) * (y + 1) + x * x, den = (y - 1) * (y - 1) + x * x;
     double ratio = num / den;
-    double im = 0.25 * log(ratio);
-    if (!Finite(z)) return C(re, im);
+    if (!Finite(z)) return C(re, 0.25 * log(ratio));
+    double im;
+    if (ratio >= 0.8 && ratio <= 1.25) {
+        // The log of num / den this near 1 is many ulps off: only the sound form below.
+        im = 0.25 * log1p((4 * y) / den);
+    } else {
+        im = 0.25 * log(ratio);
+    }
     if (std::isinf(num) || std::isinf(den)) {
         // |z| > 1e153: num / den = 1 + 4y / |z|^2, whose log is that tiny ratio.
         double h = hypot(x * 0.5, y * 0.5);
@@ -492,7 +548,7 @@ MORLIX_EXPORT NumArray_Complex NumArray_ComplexAtan(NumArray_Complex z) {
     } else if (num < DBL_MIN || den < DBL_MIN) {
         // z within 1e-154 of i or -i: the squared distance underflowed, its log does not.
         im = 0.5 * (LogAbs(x, y + 1) - LogAbs(x, y - 1));
-    } else if (ratio >= 0.5 && ratio <= 2) {
+    } else if (ratio >= 0.5 && ratio <= 2 && !(ratio >= 0.8 && ratio <= 1.25)) {
         // num / den near 1 has lost the small log; num - den is 4y exactly.
         im = Keep(im, 0.25 * log1p((4 * y) / den));
     }
