@@ -223,9 +223,9 @@ static const double kHypSafe = 710.0;	/* cosh and sinh are finite up to here */
 static double LogAbs(double x, double y) {
     const double h = hypot(x, y);
     if (h >= 0.71 && h <= 1.41) {
-        // Within 10 % of 1 the formula is off by many ulps: it is not taken at all.
+        // Within 5 % of 1 the formula is off by many ulps: it is not taken at all.
         const double sound = 0.5 * log1p(SumSquaresMinusOne(x, y));
-        return h >= 0.9 && h <= 1.1 ? sound : Keep(log(h), sound);
+        return h >= 0.95 && h <= 1.05 ? sound : Keep(log(h), sound);
     }
     if (h < DBL_MIN && h > 0) {
         return Keep(log(h), (log(hypot(scalbn(x, 600), scalbn(y, 600))) - 600 * kLn2Hi) - 600 * kLn2Lo);
@@ -535,7 +535,8 @@ MORLIX_EXPORT NumArray_Complex NumArray_ComplexAtan(NumArray_Complex z) {
     double ratio = num / den;
     if (!Finite(z)) return C(re, 0.25 * log(ratio));
     double im;
-    if (ratio >= 0.8 && ratio <= 1.25) {
+    const bool deep = ratio >= 0.95 && ratio <= 1.05 && y != 0;  // y = 0 gives log 1 = 0 exactly
+    if (deep) {
         // The log of num / den this near 1 is many ulps off: only the sound form below.
         im = 0.25 * log1p((4 * y) / den);
     } else {
@@ -548,7 +549,7 @@ MORLIX_EXPORT NumArray_Complex NumArray_ComplexAtan(NumArray_Complex z) {
     } else if (num < DBL_MIN || den < DBL_MIN) {
         // z within 1e-154 of i or -i: the squared distance underflowed, its log does not.
         im = 0.5 * (LogAbs(x, y + 1) - LogAbs(x, y - 1));
-    } else if (ratio >= 0.5 && ratio <= 2 && !(ratio >= 0.8 && ratio <= 1.25)) {
+    } else if (ratio >= 0.5 && ratio <= 2 && !deep) {
         // num / den near 1 has lost the small log; num - den is 4y exactly.
         im = Keep(im, 0.25 * log1p((4 * y) / den));
     }
