@@ -592,36 +592,26 @@ static int LargestExponent(NumArray_Complex z) {
  * product: a part of the dividend far below the other is not lost to a
  * common scale.
  */
-/* hi + lo = a * b exactly, for |a|, |b| within [1, 2) (Veltkamp's split, no fused multiply-add). */
-static inline void TwoProduct(double a, double b, double &hi, double &lo) {
-    const double ca = 134217729.0 * a, cb = 134217729.0 * b;
-    const double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
-    hi = a * b;
-    lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
-}
-
 static double ScaledPart(double p, double q, double r, double s, bool minus, double d, int k) {
-    // Each product exactly, as significands in [1, 4) and an exponent, so
-    // that neither overflows nor underflows and a cancelling sum keeps its bits.
-    double h1 = p * q, l1 = 0, h2 = r * s, l2 = 0;
+    // Each product as its factors' significands and an exponent, so that
+    // neither overflows nor underflows; rounded as the plain product is.
+    double m1 = p * q, m2 = r * s;
     int e1 = INT_MIN, e2 = INT_MIN;
-    if (h1 != 0 || (p != 0 && q != 0)) {
+    if (m1 != 0 || (p != 0 && q != 0)) {
         const int ep = ilogb(p), eq = ilogb(q);
-        TwoProduct(scalbn(p, -ep), scalbn(q, -eq), h1, l1);
+        m1 = scalbn(p, -ep) * scalbn(q, -eq);
         e1 = ep + eq;
     }
-    if (h2 != 0 || (r != 0 && s != 0)) {
+    if (m2 != 0 || (r != 0 && s != 0)) {
         const int er = ilogb(r), es = ilogb(s);
-        TwoProduct(scalbn(r, -er), scalbn(s, -es), h2, l2);
+        m2 = scalbn(r, -er) * scalbn(s, -es);
         e2 = er + es;
     }
-    if (minus) h2 = -h2, l2 = -l2;
     int top = e1 > e2 ? e1 : e2;
-    if (top == INT_MIN) return scalbn((h1 + h2) / d, k);  // both products are signed zeros
-    if (e1 != INT_MIN) h1 = scalbn(h1, e1 - top), l1 = scalbn(l1, e1 - top);
-    if (e2 != INT_MIN) h2 = scalbn(h2, e2 - top), l2 = scalbn(l2, e2 - top);
-    const double sh = h1 + h2, b = sh - h1, se = (h1 - (sh - b)) + (h2 - b);
-    return scalbn((sh + (se + (l1 + l2))) / d, top + k);
+    if (top == INT_MIN) top = 0;  // both products are signed zeros
+    if (e1 != INT_MIN) m1 = scalbn(m1, e1 - top);
+    if (e2 != INT_MIN) m2 = scalbn(m2, e2 - top);
+    return scalbn((minus ? m1 - m2 : m1 + m2) / d, top + k);
 }
 
 bool morlix::MendComplexQuotient(NumArray_Complex a, NumArray_Complex b, NumArray_Complex *q) {
