@@ -69,7 +69,9 @@ double Ulps(double got, double want) {
     if (std::isnan(want)) return std::isnan(got) ? 0 : 1e300;
     if (std::isnan(got)) return 1e300;
     const int64_t a = Ordinal(got), b = Ordinal(want);
-    return static_cast<double>(a > b ? a - b : b - a);
+    // Apart by more than 2^63 when the signs differ: counted unsigned.
+    return static_cast<double>(a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                                     : static_cast<uint64_t>(b) - static_cast<uint64_t>(a));
 }
 double Worse(Cx got, Cx want) { return std::fmax(Ulps(got.re, want.re), Ulps(got.im, want.im)); }
 
@@ -92,7 +94,14 @@ bool Reference(int f, int i, Cx *want) {
     *want = Cx{FromBits(v[0]), FromBits(v[1])};
     for (const complexref::OtherSide &o : complexref::kOtherSide) {
         if (o.f != f || o.arg != i) continue;
-        const Cx other{FromBits(o.re), FromBits(o.im)}, formula = kFns[f].formula(Arg(i));
+        const Cx other{FromBits(o.re), FromBits(o.im)};
+        // Where the formula overflows to NaN, its side shows at the argument scaled down
+        // (the same side of the same cut).
+        Cx z = Arg(i), formula = kFns[f].formula(z);
+        for (int k = 0; k < 3 && (std::isnan(formula.re) || std::isnan(formula.im)); k++) {
+            z = {std::ldexp(z.re, -512), std::ldexp(z.im, -512)};
+            formula = kFns[f].formula(z);
+        }
         // A NaN part of the formula's result tells nothing about the side.
         auto part = [](double f, double c) { return std::isnan(f) ? 0.0 : Ulps(f, c); };
         auto gap = [&](Cx c) { return part(formula.re, c.re) + part(formula.im, c.im); };
