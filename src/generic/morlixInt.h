@@ -9,6 +9,7 @@
 #define MORLIX_INT_H
 
 #include "morlix.h"
+#include "complexarith.h"
 
 #include <cfloat>
 #include <cmath>
@@ -382,42 +383,8 @@ template <typename T> class AttemptArray {
     T *p_;
 };
 
-/*
- * Complex quotient a / b as a * conj(b) / |b|^2, every product and sum
- * rounded on its own.  Only where |b|^2 or a numerator part overflows or
- * underflows (finite a, finite non-zero b) does MendComplexQuotient redo the
- * quotient from copies scaled by powers of two, so every other quotient keeps
- * the plain formula's bits and (x, y) / (0, 0) stays (NaN, NaN).
- */
-bool MendComplexQuotient(NumArray_Complex a, NumArray_Complex b, NumArray_Complex *q);
-
-/* n = p*q + r*s (or minus) neither overflowed nor lost itself below DBL_MIN;
- * a zero made of zero factors is exact. */
-inline bool SoundNumerator(double n, double p, double q, double r, double s) {
-    const double m = std::fabs(n);  // a NaN fails both tests
-    return (m <= DBL_MAX) & ((m >= DBL_MIN) | (((p == 0) | (q == 0)) & ((r == 0) | (s == 0))));
-}
-
-/*
- * The plain quotient a / b; adds a positive count to unsound where it needs
- * the fallback.  A count of doubles, not a flag, so that rows of quotients
- * still vectorise.
- */
-inline NumArray_Complex PlainComplexQuotient(NumArray_Complex a, NumArray_Complex b, double &unsound) {
-    const double d = b.re * b.re + b.im * b.im;
-    const double nr = a.re * b.re + a.im * b.im, ni = a.im * b.re - a.re * b.im;
-    const bool sound = (d >= DBL_MIN) & (d <= DBL_MAX) & SoundNumerator(nr, a.re, b.re, a.im, b.im) &
-                       SoundNumerator(ni, a.im, b.re, a.re, b.im);
-    unsound += sound ? 0.0 : 1.0;
-    return NumArray_Complex{nr / d, ni / d};
-}
-
-inline NumArray_Complex ComplexQuotient(NumArray_Complex a, NumArray_Complex b) {
-    double unsound = 0.0;
-    NumArray_Complex q = PlainComplexQuotient(a, b, unsound);
-    if (unsound != 0.0) MendComplexQuotient(a, b, &q);
-    return q;
-}
+/* The principal complex square root, sound where the written halves cancel. */
+NumArray_Complex ComplexSqrt(NumArray_Complex z);
 
 } // namespace morlix
 

@@ -52,9 +52,6 @@ inline NumArray_Complex CAdd(NumArray_Complex a, NumArray_Complex b) {
 inline NumArray_Complex CSub(NumArray_Complex a, NumArray_Complex b) {
     return NumArray_Complex{a.re - b.re, a.im - b.im};
 }
-inline NumArray_Complex CMul(NumArray_Complex a, NumArray_Complex b) {
-    return NumArray_Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
 /* No test for a zero divisor: 1/(0,0) is (NaN, NaN). */
 inline NumArray_Complex CDiv(NumArray_Complex a, NumArray_Complex b) { return ComplexQuotient(a, b); }
 

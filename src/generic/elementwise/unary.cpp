@@ -106,11 +106,7 @@ struct SqrtOp {
     static double f(NaWideInt x) { return std::sqrt(Widen<double>(x)); }
     static double f(double x) { return std::sqrt(x); }
     // The principal root; only a strictly negative imaginary part (not -0.0) gives the lower half.
-    static NumArray_Complex f(NumArray_Complex z) {
-        double r = std::hypot(z.re, z.im);
-        double im = std::sqrt((r - z.re) * 0.5);
-        return {std::sqrt((z.re + r) * 0.5), z.im < 0 ? -im : im};
-    }
+    static NumArray_Complex f(NumArray_Complex z) { return ComplexSqrt(z); }
 };
 
 /* A function of the maths library on reals, its own complex counterpart on complex elements. */

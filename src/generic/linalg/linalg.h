@@ -22,20 +22,12 @@ inline void SetStatic(Tcl_Interp *interp, const char *msg) {
     Tcl_SetResult(interp, const_cast<char *>(msg), TCL_STATIC);
 }
 
-/* ---- Complex arithmetic, written out part by part (no std::complex) ---- */
+/* ---- Complex arithmetic, written out part by part (complexarith.h) ---- */
 
-inline NumArray_Complex CMul(NumArray_Complex a, NumArray_Complex b) {
-    return NumArray_Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-/* conj(a) * b */
-inline NumArray_Complex CConjMul(NumArray_Complex a, NumArray_Complex b) {
-    return NumArray_Complex{a.re * b.re + a.im * b.im, a.re * b.im - a.im * b.re};
-}
-/* a * conj(b) */
-inline NumArray_Complex CMulConj(NumArray_Complex a, NumArray_Complex b) {
-    return NumArray_Complex{a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
-}
-inline double CAbs2(NumArray_Complex d) { return d.re * d.re + d.im * d.im; }
+using morlix::CMul;
+using morlix::CConjMul;
+using morlix::CMulConj;
+using morlix::CAbs2;
 
 /*
  * Real and complex arithmetic of the Householder solvers under one name, so
