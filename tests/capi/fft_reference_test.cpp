@@ -193,6 +193,11 @@ TEST(FftReference, EveryLengthAgreesBitForBit) {
                   8 * 11 * 13 * 17, 3 * 5 * 7 * 53, 4099}) {
         lengths.push_back(n);
     }
+    // Chirp-z lengths where k^2 is a multiple of 2N for some k < N: there the
+    // chirp's reduced f reaches 2N itself (theta = 2 pi, not 0).
+    for (int n : {472, 488, 531, 536, 944, 1062, 4248, 6962}) {
+        lengths.push_back(n);
+    }
     std::mt19937 gen(42);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (int n : lengths) {
