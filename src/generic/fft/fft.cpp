@@ -643,7 +643,10 @@ int factors(int n, int *list) {
     return count;
 }
 
-void longvectorN(NumArray_Complex *twiddles, const int *factorList, int count) {
+namespace {
+
+/* The slot formula itself: every slot from its own sine and cosine. */
+void FillStagesDirectly(NumArray_Complex *twiddles, const int *factorList, int count) {
     std::int64_t product = 1;
     std::size_t slot = 0;
     for (int i = count - 1; i >= 0; i--) {
@@ -658,6 +661,93 @@ void longvectorN(NumArray_Complex *twiddles, const int *factorList, int count) {
 	    }
 	}
     }
+}
+
+}  // namespace
+
+/*
+ * Slot (k, l) of the stage of length P holds the angle j * base with
+ * j = k(l + 1) and base = -2 pi / P. Many slots share an angle: within a
+ * stage j repeats (k(l + 1) = k'(l' + 1)), and a stage of length P / 2^t has
+ * a base exactly 2^t times that of length P, so its angle j is the angle
+ * j * 2^t of the longer stage, the same double. The stages whose lengths
+ * differ by a power of two therefore share their sines and cosines, indexed
+ * by the angle's multiple J of the longest one's base: each distinct angle
+ * is computed once and copied, bits and all. J is taken a window at a time,
+ * so that the table of computed angles stays small and in cache.
+ */
+void longvectorN(NumArray_Complex *twiddles, const int *factorList, int count) {
+    struct Stage {
+	int r;
+	std::int64_t P, slot;
+	std::int64_t odd;	/* P without its factors 2 */
+    };
+    constexpr std::int64_t kWindow = 4096;
+    Stage stages[64];
+    std::int64_t product = 1, slot = 0;
+    for (int i = count - 1, s = 0; i >= 0; i--, s++) {
+	const int r = factorList[i];
+	product *= r;
+	std::int64_t odd = product;
+	while (odd % 2 == 0) {
+	    odd /= 2;
+	}
+	stages[s] = {r, product, slot, odd};
+	slot += (product / r) * (r - 1);
+    }
+    Cx *cache = static_cast<Cx *>(std::malloc(kWindow * sizeof(Cx)));
+    if (cache == nullptr) {
+	FillStagesDirectly(twiddles, factorList, count);
+	return;
+    }
+    bool done[64] = {};
+    for (int g = 0; g < count; g++) {
+	if (done[g]) {
+	    continue;
+	}
+	std::int64_t top = 0;
+	for (int s = g; s < count; s++) {
+	    if (stages[s].odd == stages[g].odd && stages[s].P > top) {
+		top = stages[s].P;
+	    }
+	}
+	for (std::int64_t w0 = 0; w0 < top; w0 += kWindow) {
+	    const std::int64_t w1 = top - w0 < kWindow ? top : w0 + kWindow;
+	    /* A NaN cosine marks an angle not computed yet. */
+	    for (std::int64_t j = 0; j < w1 - w0; j++) {
+		cache[j].re = NAN;
+	    }
+	    for (int s = g; s < count; s++) {
+		const Stage &st = stages[s];
+		if (st.odd != stages[g].odd) {
+		    continue;
+		}
+		done[s] = true;
+		const int r = st.r;
+		const std::int64_t m = st.P / r, scale = top / st.P;
+		const double base = -kTwoPi / static_cast<double>(st.P);
+		for (int d = 1; d < r; d++) {
+		    /* The k whose J = k * d * scale falls in this window. */
+		    const std::int64_t step = d * scale;
+		    const std::int64_t lo = (w0 + step - 1) / step;
+		    std::int64_t hi = (w1 + step - 1) / step;
+		    if (hi > m) {
+			hi = m;
+		    }
+		    Cx *out = twiddles + st.slot + (d - 1);
+		    for (std::int64_t k = lo; k < hi; k++) {
+			Cx &c = cache[k * step - w0];
+			if (c.re != c.re) {
+			    double theta = static_cast<double>(k * d) * base;
+			    c = {std::cos(theta), std::sin(theta)};
+			}
+			out[k * (r - 1)] = c;
+		    }
+		}
+	    }
+	}
+    }
+    std::free(cache);
 }
 
 bool IsDirectLength(int n) {
