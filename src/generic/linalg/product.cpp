@@ -86,7 +86,9 @@ template <typename TA, typename TB> void OuterProduct(const ProductArgs &p) {
  * wait in the result. Every sum starts from zero and takes its products in
  * the order k = 0 .. K-1, one rounding per product and one per addition, so
  * the bits are those of one sum at a time, whatever the tile shape or the
- * vector width.
+ * vector width. With the sums in registers the inner loop stores nothing,
+ * so loads of B no longer wait behind stores to addresses 4 KiB apart from
+ * them, as they did when the sums of a block lived in memory.
  */
 
 #define PRODUCT_INLINE inline __attribute__((always_inline))
