@@ -46,6 +46,18 @@ constexpr double kSqrtHalf = 0.7071067811865476;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
 
+/* (cos theta, sin theta). The two results are read back one by one: sincos
+ * stores them separately, and a single 16-byte load of both waits for them
+ * to leave the store buffer instead of taking them as they are stored. */
+inline Cx SinCos(double theta) {
+    double c = std::cos(theta), s = std::sin(theta);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __asm__("" : "+x"(c));
+    __asm__("" : "+x"(s));
+#endif
+    return {c, s};
+}
+
 /*
  * Complex values split into real and imaginary lanes. V is double for one
  * butterfly at a time, or a pair that runs two independent butterflies side
@@ -453,7 +465,7 @@ __attribute__((noinline)) void ChirpZ(fft_plan *plan, const Cx *in, Cx *out,
     std::int64_t f = 0;
     for (int k = 0; k < N; k++) {
 	double theta = step * static_cast<double>(f);
-	w[k] = {std::cos(theta), std::sin(theta)};
+	w[k] = SinCos(theta);
 	f += 2 * static_cast<std::int64_t>(k) + 1;
 	while (f > twoN) {
 	    f -= twoN;
@@ -657,7 +669,7 @@ void FillStagesDirectly(NumArray_Complex *twiddles, const int *factorList, int c
 	for (std::int64_t k = 0; k < m; k++) {
 	    for (int l = 0; l <= r - 2; l++) {
 		double theta = static_cast<double>(k * (l + 1)) * base;
-		twiddles[slot++] = {std::cos(theta), std::sin(theta)};
+		twiddles[slot++] = SinCos(theta);
 	    }
 	}
     }
@@ -739,7 +751,7 @@ void longvectorN(NumArray_Complex *twiddles, const int *factorList, int count) {
 			Cx &c = cache[k * step - w0];
 			if (c.re != c.re) {
 			    double theta = static_cast<double>(k * d) * base;
-			    c = {std::cos(theta), std::sin(theta)};
+			    c = SinCos(theta);
 			}
 			out[k * (r - 1)] = c;
 		    }
