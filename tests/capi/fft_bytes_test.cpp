@@ -17,6 +17,14 @@
 
 #include "morlix.h"
 
+#ifndef FFT_BYTES_WRITE_TABLE
+namespace morlix {
+namespace fft {
+extern int fftForceBaseline;
+}
+}  // namespace morlix
+#endif
+
 namespace {
 
 using Cx = NumArray_Complex;
@@ -91,15 +99,20 @@ TEST(FftBytes, EveryTabledLengthGivesTheSameBytes) {
     if (LibmFingerprint() != kLibmFingerprint) {
         GTEST_SKIP() << "this libm rounds sin or cos differently from the one the table was made with";
     }
-    int checked = 0;
-    for (const LengthHashes &e : kTable) {
-        const std::vector<Cx> x = Input(e.n);
-        EXPECT_EQ(OutputHash(e.n, 1, x), e.forward) << "fft of length " << e.n;
-        EXPECT_EQ(OutputHash(e.n, -1, x), e.inverse) << "ifft of length " << e.n;
-        checked++;
+    // The widest kernels this processor runs, then the baseline ones.
+    for (int baseline : {0, 1}) {
+        morlix::fft::fftForceBaseline = baseline;
+        int checked = 0;
+        for (const LengthHashes &e : kTable) {
+            const std::vector<Cx> x = Input(e.n);
+            EXPECT_EQ(OutputHash(e.n, 1, x), e.forward) << "fft of length " << e.n << " baseline " << baseline;
+            EXPECT_EQ(OutputHash(e.n, -1, x), e.inverse) << "ifft of length " << e.n << " baseline " << baseline;
+            checked++;
+        }
+        morlix::fft::fftForceBaseline = 0;
+        // Every length up to 2048 and the larger ones, none lost from the table.
+        EXPECT_GE(checked, 2048 + 10);
     }
-    // Every length up to 2048 and the larger ones, none lost from the table.
-    EXPECT_GE(checked, 2048 + 10);
 }
 
 }  // namespace

@@ -11,6 +11,12 @@
 
 #include "morlix.h"
 
+namespace morlix {
+namespace fft {
+extern int fftForceBaseline;
+}
+}  // namespace morlix
+
 namespace {
 
 using Cx = NumArray_Complex;
@@ -211,12 +217,18 @@ TEST(FftReference, EveryLengthAgreesBitForBit) {
         for (int sign : {1, -1}) {
             fft_plan *p = fft_init(n, sign);
             ASSERT_NE(p, nullptr);
-            std::vector<Cx> got(n), want(n);
-            fft_exec(p, x.data(), got.data());
+            std::vector<Cx> want(n);
             Reference(p, x.data(), want.data());
+            // The widest kernels this processor runs, then the baseline ones.
+            for (int baseline : {0, 1}) {
+                std::vector<Cx> got(n);
+                morlix::fft::fftForceBaseline = baseline;
+                fft_exec(p, x.data(), got.data());
+                morlix::fft::fftForceBaseline = 0;
+                ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(Cx)), 0)
+                    << "n=" << n << " sign=" << sign << " baseline=" << baseline;
+            }
             free_fft(p);
-            ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(Cx)), 0)
-                << "n=" << n << " sign=" << sign;
         }
     }
 }
