@@ -1,10 +1,10 @@
 /*
  * fft.cpp --
  *
- *	FFT plans (radix list and twiddle table), the recursive mixed-radix
- *	decimation-in-time transform with its kernels, and plan execution,
- *	including Bluestein's chirp-z transform for lengths with a prime factor
- *	above 53.
+ *	FFT plans (radix list and twiddle table), plan execution, including
+ *	Bluestein's chirp-z transform for lengths with a prime factor above 53,
+ *	and the choice between the two builds of the recursive mixed-radix
+ *	decimation-in-time transform in transform.inc (baseline and AVX2).
  *
  *	The arithmetic is written out part by part in a fixed order: results
  *	must be reproducible bit for bit, so no complex operators, no fused
