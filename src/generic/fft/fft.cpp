@@ -199,94 +199,46 @@ int factors(int n, int *list) {
     return count;
 }
 
-/*
- * Slot (k, d - 1) of the stage of length P, d = 1 .. r - 1, holds the angle
- * J * base with J = k * d and base = -2 pi / P. Many slots share an angle,
- * and each shared angle is computed once and copied, bits and all:
- *
- * - within a stage, J = k * d is also k' * d' for every other d' of the
- *   radix that divides it. Filled in the order of k, the first slot of J is
- *   the one with the largest such d' (the smallest k'); every later one is a
- *   copy of it. Whether d' divides k * d depends only on k modulo the least
- *   common multiple of 1 .. r - 1, so a small table gives the largest d' for
- *   radices up to 8;
- * - a stage of length P / 2^t has a base exactly 2^t times that of length P,
- *   so its angle k * d is the angle (k 2^t) * d of the longer stage, the same
- *   double, held in slot (k 2^t, d - 1) there whenever that slot exists.
- */
 namespace {
 
-struct Stage {
-    int r;
-    std::int64_t P, slot;
-    std::int64_t odd;	/* P without its factors 2 */
-};
-
-/* Every slot of a stage from its own sine and cosine. */
-void FillStage(Cx *tw, const Stage &st) {
-    const int r = st.r;
-    const std::int64_t m = st.P / r;
-    const double base = -kTwoPi / static_cast<double>(st.P);
-    for (std::int64_t k = 0; k < m; k++) {
-	for (int l = 0; l <= r - 2; l++) {
-	    double theta = static_cast<double>(k * (l + 1)) * base;
-	    *tw++ = SinCos(theta);
-	}
-    }
-}
-
-/* A stage of radix 8 or less, each angle computed at its first slot. */
-void FillStageOnce(Cx *tw, const Stage &st) {
-    constexpr int kLcm = 420;	/* of 1 .. 7 */
-    const int r = st.r;
-    int lcm = 1;
-    for (int d = 2; d < r; d++) {
-	int a = lcm, b = d;
-	while (b != 0) {
-	    const int t = a % b;
-	    a = b;
-	    b = t;
-	}
-	lcm = lcm / a * d;
-    }
-    /* largest[d][k mod lcm]: the largest d' < r dividing k * d. */
-    unsigned char largest[8][kLcm];
-    for (int d = 1; d < r; d++) {
-	for (int res = 0; res < lcm; res++) {
-	    int best = d;
-	    for (int e = d + 1; e < r; e++) {
-		if ((res * d) % e == 0) {
-		    best = e;
-		}
+/* The slot formula itself: every slot from its own sine and cosine. */
+void FillStagesDirectly(NumArray_Complex *twiddles, const int *factorList, int count) {
+    std::int64_t product = 1;
+    std::size_t slot = 0;
+    for (int i = count - 1; i >= 0; i--) {
+	const int r = factorList[i];
+	product *= r;
+	const std::int64_t m = product / r;
+	const double base = -kTwoPi / static_cast<double>(product);
+	for (std::int64_t k = 0; k < m; k++) {
+	    for (int l = 0; l <= r - 2; l++) {
+		double theta = static_cast<double>(k * (l + 1)) * base;
+		twiddles[slot++] = SinCos(theta);
 	    }
-	    largest[d][res] = static_cast<unsigned char>(best);
-	}
-    }
-    const std::int64_t m = st.P / r;
-    const double base = -kTwoPi / static_cast<double>(st.P);
-    Cx *out = tw;
-    int res = 0;
-    for (std::int64_t k = 0; k < m; k++) {
-	for (int d = 1; d < r; d++) {
-	    /* k = 0: every d gives J = 0, in one slot after another. */
-	    const int e = largest[d][res];
-	    if (e == d || k == 0) {
-		double theta = static_cast<double>(k * d) * base;
-		*out = SinCos(theta);
-	    } else {
-		*out = tw[(k * d / e) * (r - 1) + (e - 1)];
-	    }
-	    out++;
-	}
-	if (++res == lcm) {
-	    res = 0;
 	}
     }
 }
 
 }  // namespace
 
+/*
+ * Slot (k, l) of the stage of length P holds the angle j * base with
+ * j = k(l + 1) and base = -2 pi / P. Many slots share an angle: within a
+ * stage j repeats (k(l + 1) = k'(l' + 1)), and a stage of length P / 2^t has
+ * a base exactly 2^t times that of length P, so its angle j is the angle
+ * j * 2^t of the longer stage, the same double. The stages whose lengths
+ * differ by a power of two therefore share their sines and cosines, indexed
+ * by the angle's multiple J of the longest one's base: each distinct angle
+ * is computed once and copied, bits and all. J is taken a window at a time,
+ * so that the table of computed angles stays small and in cache.
+ */
 void longvectorN(NumArray_Complex *twiddles, const int *factorList, int count) {
+    struct Stage {
+	int r;
+	std::int64_t P, slot;
+	std::int64_t odd;	/* P without its factors 2 */
+    };
+    constexpr std::int64_t kWindow = 4096;
     Stage stages[64];
     std::int64_t product = 1, slot = 0;
     for (int i = count - 1, s = 0; i >= 0; i--, s++) {
@@ -299,44 +251,59 @@ void longvectorN(NumArray_Complex *twiddles, const int *factorList, int count) {
 	stages[s] = {r, product, slot, odd};
 	slot += (product / r) * (r - 1);
     }
+    Cx *cache = static_cast<Cx *>(std::malloc(kWindow * sizeof(Cx)));
+    if (cache == nullptr) {
+	FillStagesDirectly(twiddles, factorList, count);
+	return;
+    }
     bool done[64] = {};
-    /* The longest stage of each group first, then the shorter ones from it. */
-    for (int t = count - 1; t >= 0; t--) {
-	if (done[t]) {
+    for (int g = 0; g < count; g++) {
+	if (done[g]) {
 	    continue;
 	}
-	const Stage &top = stages[t];
-	done[t] = true;
-	if (top.r <= 8) {
-	    FillStageOnce(twiddles + top.slot, top);
-	} else {
-	    FillStage(twiddles + top.slot, top);
-	}
-	const std::int64_t mTop = top.P / top.r;
-	for (int s = t - 1; s >= 0; s--) {
-	    const Stage &st = stages[s];
-	    if (done[s] || st.odd != top.odd) {
-		continue;
+	std::int64_t top = 0;
+	for (int s = g; s < count; s++) {
+	    if (stages[s].odd == stages[g].odd && stages[s].P > top) {
+		top = stages[s].P;
 	    }
-	    done[s] = true;
-	    const int r = st.r;
-	    const std::int64_t m = st.P / r, scale = top.P / st.P;
-	    const double base = -kTwoPi / static_cast<double>(st.P);
-	    Cx *out = twiddles + st.slot;
-	    for (std::int64_t k = 0; k < m; k++) {
+	}
+	for (std::int64_t w0 = 0; w0 < top; w0 += kWindow) {
+	    const std::int64_t w1 = top - w0 < kWindow ? top : w0 + kWindow;
+	    /* A NaN cosine marks an angle not computed yet. */
+	    for (std::int64_t j = 0; j < w1 - w0; j++) {
+		cache[j].re = NAN;
+	    }
+	    for (int s = g; s < count; s++) {
+		const Stage &st = stages[s];
+		if (st.odd != stages[g].odd) {
+		    continue;
+		}
+		done[s] = true;
+		const int r = st.r;
+		const std::int64_t m = st.P / r, scale = top / st.P;
+		const double base = -kTwoPi / static_cast<double>(st.P);
 		for (int d = 1; d < r; d++) {
-		    const std::int64_t kt = k * scale;
-		    if (d < top.r && kt < mTop) {
-			*out = twiddles[top.slot + kt * (top.r - 1) + (d - 1)];
-		    } else {
-			double theta = static_cast<double>(k * d) * base;
-			*out = SinCos(theta);
+		    /* The k whose J = k * d * scale falls in this window. */
+		    const std::int64_t step = d * scale;
+		    const std::int64_t lo = (w0 + step - 1) / step;
+		    std::int64_t hi = (w1 + step - 1) / step;
+		    if (hi > m) {
+			hi = m;
 		    }
-		    out++;
+		    Cx *out = twiddles + st.slot + (d - 1);
+		    for (std::int64_t k = lo; k < hi; k++) {
+			Cx &c = cache[k * step - w0];
+			if (c.re != c.re) {
+			    double theta = static_cast<double>(k * d) * base;
+			    c = SinCos(theta);
+			}
+			out[k * (r - 1)] = c;
+		    }
 		}
 	    }
 	}
     }
+    std::free(cache);
 }
 
 bool IsDirectLength(int n) {
