@@ -95,6 +95,7 @@ uint64_t OutputHash(int n, int sign, const std::vector<Cx> &x) {
     return Fnv(y.data(), y.size() * sizeof(Cx));
 }
 
+#ifndef FFT_BYTES_WRITE_TABLE
 TEST(FftBytes, EveryTabledLengthGivesTheSameBytes) {
     if (LibmFingerprint() != kLibmFingerprint) {
         GTEST_SKIP() << "this libm rounds sin or cos differently from the one the table was made with";
@@ -114,16 +115,24 @@ TEST(FftBytes, EveryTabledLengthGivesTheSameBytes) {
         EXPECT_GE(checked, 2048 + 10);
     }
 }
+#endif
 
 }  // namespace
 
 #ifdef FFT_BYTES_WRITE_TABLE
 // Writes the table from the library this is linked with: only for a new
-// platform's libm, never to make a changed transform pass.
+// platform's libm, never to make a changed transform pass. Built by hand,
+// e.g. g++ -std=c++17 -ffp-contract=off -DFFT_BYTES_WRITE_TABLE -Isrc/generic
+// -I/usr/include/tcl8.6 tests/capi/fft_bytes_test.cpp -Lbuild -lmorlix.
 int main() {
+    // Primes, chirp-z lengths whose f reaches 2N (4248, 6962, 13924, 29768),
+    // M = 2N - 2 (4097, 65537), powers of 2, 3, 5, 7, 53, mixed radices, 10^6.
+    const int large[] = {2053,   4097,   4099,   4248,    5040,    6962,   13924,
+                         29768,  59049,  65536,  65537,   78125,   117649, 131072,
+                         148877, 262144, 510510, 524288,  1000000, 1000003, 1048576};
     std::vector<int> lengths;
     for (int n = 1; n <= 2048; n++) lengths.push_back(n);
-    for (int n : FFT_BYTES_LARGE_LENGTHS) lengths.push_back(n);
+    for (int n : large) lengths.push_back(n);
     FILE *t = std::fopen("fft_bytes_table.inc", "w");
     for (int n : lengths) {
         const std::vector<Cx> x = Input(n);
