@@ -1,6 +1,8 @@
 // Fourier transform throughput: the fft command and fft_init + fft_exec per
 // call (plan included), fft_exec with a reused plan, and FFTW with a reused
-// FFTW_ESTIMATE plan on the same data when it is installed.
+// FFTW_ESTIMATE plan on the same data when it is installed. Plan construction
+// (fft_init) is set against the plain construction measured in the same
+// run: the same block and table with every slot from its own sine and cosine.
 //
 // The cost per element and log2 of the length (ns/NlgN) should stay flat
 // across lengths: every length, chirp-z included, is O(N log N).
@@ -8,6 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -60,6 +65,24 @@ void TimePair(const std::function<void()> &a, const std::function<void()> &b, do
 }
 #endif
 
+// The plain construction of a plan's twiddle table for the radix list of p.
+void PlainTable(const fft_plan *p, NumArray_Complex *tw) {
+    int64_t product = 1;
+    size_t slot = 0;
+    for (int i = p->nfactors - 1; i >= 0; i--) {
+        const int r = p->factors[i];
+        product *= r;
+        const int64_t m = product / r;
+        const double base = -6.283185307179586 / static_cast<double>(product);
+        for (int64_t k = 0; k < m; k++) {
+            for (int l = 0; l <= r - 2; l++) {
+                const double theta = static_cast<double>(k * (l + 1)) * base;
+                tw[slot++] = {std::cos(theta), std::sin(theta)};
+            }
+        }
+    }
+}
+
 struct Length {
     const char *name;
     int n;
@@ -78,8 +101,8 @@ int main() {
     const bool haveCmd = Morlix_Init(interp) == TCL_OK
             && Tcl_FindCommand(interp, "::numarray::fft", nullptr, 0) != nullptr;
 
-    std::printf("%-8s %9s %12s %12s %11s %8s", "length", "path", "fft cmd us", "plan+exec us",
-                "exec us", "ns/NlgN");
+    std::printf("%-8s %9s %12s %12s %11s %8s %9s %9s %6s", "length", "path", "fft cmd us",
+                "plan+exec us", "exec us", "ns/NlgN", "plan us", "plain us", "ratio");
 #ifdef HAVE_FFTW3
     std::printf(" %11s %9s", "fftw us", "exec/fftw");
 #endif
@@ -104,13 +127,24 @@ int main() {
             for (Tcl_Obj *w : words) Tcl_DecrRefCount(w);
         }
 
-        const double planned = TimeCall([&] {
+        const double withPlan = TimeCall([&] {
             fft_plan *p = fft_init(n, 1);
             fft_exec(p, x.data(), y.data());
             free_fft(p);
         });
         fft_plan *plan = fft_init(n, 1);
         const bool chirp = plan->bluestein != 0;
+        int planned = 1;
+        for (int i = 0; i < plan->nfactors; i++) planned *= plan->factors[i];
+        const size_t bytes = offsetof(fft_plan, twiddles) + planned * sizeof(NumArray_Complex);
+        const double init = TimeCall([&] { free_fft(fft_init(n, 1)); });
+        const double plain = TimeCall([&] {
+            fft_plan *p = static_cast<fft_plan *>(std::malloc(bytes));
+            std::memcpy(p, plan, offsetof(fft_plan, twiddles));
+            PlainTable(p, p->twiddles);
+            asm volatile("" : : "r"(p) : "memory");  // the table is kept, not optimised away
+            std::free(p);
+        });
         auto run = [&] { fft_exec(plan, x.data(), y.data()); };
         double exec;
 #ifdef HAVE_FFTW3
@@ -132,8 +166,9 @@ int main() {
 
         char cmdText[32] = "-";
         if (cmd >= 0) std::snprintf(cmdText, sizeof cmdText, "%.1f", cmd * 1e6);
-        std::printf("%-8s %9s %12s %12.1f %11.1f %8.2f", len.name, chirp ? "chirp-z" : "direct",
-                    cmdText, planned * 1e6, exec * 1e6, exec * 1e9 / (n * std::log2(n)));
+        std::printf("%-8s %9s %12s %12.1f %11.1f %8.2f %9.1f %9.1f %6.2f", len.name,
+                    chirp ? "chirp-z" : "direct", cmdText, withPlan * 1e6, exec * 1e6,
+                    exec * 1e9 / (n * std::log2(n)), init * 1e6, plain * 1e6, init / plain);
 #ifdef HAVE_FFTW3
         std::printf(" %11.1f %9.2f", fftw * 1e6, exec / fftw);
 #endif

@@ -1,6 +1,8 @@
 // The matrix product `*` on fresh matrices of each element type, and the
 // least-squares solve, called through their command procedures (no script
-// overhead): best of several runs, in GFLOP/s.
+// overhead): best of several runs, in GFLOP/s. The real products of 300 x 300
+// and 500 x 500 are also set against the plain product measured in the same
+// run: one sum at a time, k in order, as a bare loop over the same storage.
 #include <tcl.h>
 
 #include <algorithm>
@@ -56,12 +58,47 @@ void Report(const char *label, double seconds, double flops) {
     std::printf("%-36s %9.3f ms  %6.2f GFLOP/s\n", label, seconds * 1e3, flops / seconds / 1e9);
 }
 
+// The plain product of two n x n double matrices into c.
+void PlainProduct(const double *a, const double *b, double *c, int n) {
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < n; j++) {
+            double s = 0.0;
+            for (int k = 0; k < n; k++) s = s + a[i * n + k] * b[k * n + j];
+            c[i * n + j] = s;
+        }
+    }
+}
+
+void AgainstPlain(int n) {
+    Tcl_Obj *a = Matrix(NumArray_TypeDouble, n, n, 21), *b = Matrix(NumArray_TypeDouble, n, n, 22);
+    const double *pa = reinterpret_cast<double *>(NumArrayGetPtrFromObj(nullptr, a));
+    const double *pb = reinterpret_cast<double *>(NumArrayGetPtrFromObj(nullptr, b));
+    std::vector<double> c(static_cast<size_t>(n) * n);
+    double plain = 1e30;
+    for (int r = 0; r < 3; r++) {
+        auto t0 = std::chrono::steady_clock::now();
+        PlainProduct(pa, pb, c.data(), n);
+        auto t1 = std::chrono::steady_clock::now();
+        plain = std::min(plain, std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double ours = Best(NumArrayDotCmd, a, b, 15);
+    char label[64];
+    std::snprintf(label, sizeof label, "double %d x %d * %d x %d", n, n, n, n);
+    std::printf("%-36s %9.3f ms  %6.2f GFLOP/s  plain loop %8.3f ms  ratio %.3f\n", label,
+                ours * 1e3, 2.0 * n * n * n / ours / 1e9, plain * 1e3, ours / plain);
+    Tcl_DecrRefCount(a);
+    Tcl_DecrRefCount(b);
+}
+
 } // namespace
 
 int main() {
     Tcl_FindExecutable(nullptr);
     interp = Tcl_CreateInterp();
     if (Morlix_Init(interp) != TCL_OK) return 1;
+
+    AgainstPlain(300);
+    AgainstPlain(500);
 
     const int n = 400;
     const double nn = 2.0 * n * n * n;

@@ -183,6 +183,47 @@ TEST(FftPlan, TwiddleSlotsHoldTheirStageRoots) {
     }
 }
 
+// The plan computes each distinct angle once and copies it to every slot
+// that shares it, also across stages whose lengths differ by a power of two.
+// Every slot must still hold the bits of its own formula: cos and sin of
+// (k(l + 1) as a double) times -6.283185307179586 / P.
+TEST(FftPlan, TwiddleTableHoldsTheBitsOfEverySlotsOwnFormula) {
+    std::vector<int> lengths;
+    for (int n = 1; n <= 600; n++) lengths.push_back(n);
+    for (int n : {1024, 2048, 4096, 1 << 16, 1 << 17, 1 << 20, 59049 * 4, 78125 * 8, 3 * 5 * 7 * 1024,
+                  2 * 3 * 4 * 5 * 7 * 8 * 11, 53 * 53 * 8, 19 * 1024 * 3, 4099, 65537}) {
+        lengths.push_back(n);
+    }
+    for (int n : lengths) {
+        for (int sign : {1, -1}) {
+            Plan p(fft_init(n, sign));
+            ASSERT_NE(p, nullptr) << n;
+            int64_t P = 1, slot = 0;
+            long bad = 0;
+            for (int i = p->nfactors - 1; i >= 0; i--) {
+                const int r = p->factors[i];
+                P *= r;
+                const int64_t m = P / r;
+                const double base = -6.283185307179586 / static_cast<double>(P);
+                for (int64_t k = 0; k < m; k++) {
+                    for (int l = 0; l <= r - 2; l++, slot++) {
+                        const double theta = static_cast<double>(k * (l + 1)) * base;
+                        const double im = sign == 1 ? std::sin(theta) : -std::sin(theta);
+                        bad += Bits(p->twiddles[slot].re) != Bits(std::cos(theta)) ||
+                               Bits(p->twiddles[slot].im) != Bits(im);
+                    }
+                }
+            }
+            EXPECT_EQ(bad, 0) << "n=" << n << " sign=" << sign;
+            int planned = n;
+            if (p->bluestein) {
+                ASSERT_TRUE(morlix::fft::ChirpLength(n, &planned));
+            }
+            EXPECT_EQ(slot, planned - 1) << n;
+        }
+    }
+}
+
 // Planned lengths with a radix 3, 5 or 7 carry the 11-digit stored constants
 // (each off by up to 8.7e-12); all others only double rounding.
 double Tolerance(const fft_plan *p) {

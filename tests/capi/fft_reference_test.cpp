@@ -11,6 +11,12 @@
 
 #include "morlix.h"
 
+namespace morlix {
+namespace fft {
+extern int fftForceBaseline;
+}
+}  // namespace morlix
+
 namespace {
 
 using Cx = NumArray_Complex;
@@ -193,6 +199,11 @@ TEST(FftReference, EveryLengthAgreesBitForBit) {
                   8 * 11 * 13 * 17, 3 * 5 * 7 * 53, 4099}) {
         lengths.push_back(n);
     }
+    // Chirp-z lengths where k^2 is a multiple of 2N for some k < N: there the
+    // chirp's reduced f reaches 2N itself (theta = 2 pi, not 0).
+    for (int n : {472, 488, 531, 536, 944, 1062, 4248, 6962}) {
+        lengths.push_back(n);
+    }
     std::mt19937 gen(42);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (int n : lengths) {
@@ -206,12 +217,18 @@ TEST(FftReference, EveryLengthAgreesBitForBit) {
         for (int sign : {1, -1}) {
             fft_plan *p = fft_init(n, sign);
             ASSERT_NE(p, nullptr);
-            std::vector<Cx> got(n), want(n);
-            fft_exec(p, x.data(), got.data());
+            std::vector<Cx> want(n);
             Reference(p, x.data(), want.data());
+            // The widest kernels this processor runs, then the baseline ones.
+            for (int baseline : {0, 1}) {
+                std::vector<Cx> got(n);
+                morlix::fft::fftForceBaseline = baseline;
+                fft_exec(p, x.data(), got.data());
+                morlix::fft::fftForceBaseline = 0;
+                ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(Cx)), 0)
+                    << "n=" << n << " sign=" << sign << " baseline=" << baseline;
+            }
             free_fft(p);
-            ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(Cx)), 0)
-                << "n=" << n << " sign=" << sign;
         }
     }
 }
