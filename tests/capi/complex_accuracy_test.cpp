@@ -210,7 +210,7 @@ TEST(ComplexAccuracy, CasesWhereTheFormulasCancelled) {
     }
 }
 
-// The spec's own cases on the cuts: the side each formula takes stays.
+// The defined cases on the cuts: the side each formula takes stays.
 TEST(ComplexAccuracy, SidesOnTheCutsStay) {
     const Case cases[] = {
         {NumArray_ComplexAsin, {2, 0}, {kHalfPi, -1.3169578969248166}},

@@ -20,6 +20,24 @@ void dgesdd_(const char *jobz, const int *m, const int *n, double *a, const int 
 
 namespace {
 
+// A counted m x n matrix whose elements (both parts of each, when complex)
+// come from next() in storage order.
+template <typename Next> Tcl_Obj *FilledMatrix(int m, int n, bool complex, Next next) {
+    Tcl_Obj *o = NumArrayNewMatrix(complex ? NumArray_TypeComplex : NumArray_TypeDouble, m, n);
+    Tcl_IncrRefCount(o);
+    char *p = NumArrayGetPtrFromObj(nullptr, o);
+    for (int i = 0; i < m * n; i++) {
+        if (complex) {
+            NumArray_Complex *c = reinterpret_cast<NumArray_Complex *>(p) + i;
+            c->re = next();
+            c->im = next();
+        } else {
+            reinterpret_cast<double *>(p)[i] = next();
+        }
+    }
+    return o;
+}
+
 using cplx = std::complex<double>;
 
 class Linalg : public MorlixTest {
@@ -32,23 +50,10 @@ class Linalg : public MorlixTest {
     }
     // A counted m x n matrix with deterministic entries in [-1, 1), complex when asked.
     static Tcl_Obj *Random(int m, int n, bool complex, unsigned seed) {
-        auto next = [&seed] {
+        return FilledMatrix(m, n, complex, [&seed] {
             seed = seed * 1103515245u + 12345u;
             return ((seed >> 8) & 0xffff) / 32768.0 - 1.0;
-        };
-        Tcl_Obj *o = NumArrayNewMatrix(complex ? NumArray_TypeComplex : NumArray_TypeDouble, m, n);
-        Tcl_IncrRefCount(o);
-        char *p = NumArrayGetPtrFromObj(nullptr, o);
-        for (int i = 0; i < m * n; i++) {
-            if (complex) {
-                NumArray_Complex *c = reinterpret_cast<NumArray_Complex *>(p) + i;
-                c->re = next();
-                c->im = next();
-            } else {
-                reinterpret_cast<double *>(p)[i] = next();
-            }
-        }
-        return o;
+        });
     }
     // Element (i, j) of a one- or two-axis array of any type, as complex.
     static cplx At(Tcl_Obj *o, int i, int j = 0) {
@@ -312,19 +317,7 @@ static Tcl_Obj *Spread(int m, int n, bool complex, int spread, int shift, uint64
         int e = static_cast<int>(next() % (2 * spread + 1)) - spread;
         return std::ldexp((r >> 41) & 1 ? -mant : mant, e + shift);
     };
-    Tcl_Obj *o = NumArrayNewMatrix(complex ? NumArray_TypeComplex : NumArray_TypeDouble, m, n);
-    Tcl_IncrRefCount(o);
-    char *p = NumArrayGetPtrFromObj(nullptr, o);
-    for (int i = 0; i < m * n; i++) {
-        if (complex) {
-            NumArray_Complex *c = reinterpret_cast<NumArray_Complex *>(p) + i;
-            c->re = value();
-            c->im = value();
-        } else {
-            reinterpret_cast<double *>(p)[i] = value();
-        }
-    }
-    return o;
+    return FilledMatrix(m, n, complex, value);
 }
 
 // The bits of every element of an array, in the order of its layout.
