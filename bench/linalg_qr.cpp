@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "besttime.h"
 #include "morlix.h"
 
 namespace {
@@ -35,17 +36,6 @@ Tcl_Obj *Matrix(bool complex, int m, int n) {
         }
     }
     return o;
-}
-
-template <typename F> double Best(int runs, F &&run) {
-    double best = 1e30;
-    for (int r = 0; r < runs; r++) {
-        auto t0 = std::chrono::steady_clock::now();
-        run();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
 }
 
 // One run of a command procedure on the words.

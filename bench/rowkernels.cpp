@@ -16,20 +16,10 @@
 #include <string>
 
 #include "elementwise/rowkernel.h"
+#include "besttime.h"
 #include "morlix.h"
 
 namespace {
-
-template <typename F> double Best(int runs, F &&f) {
-    double best = 1e30;
-    for (int r = 0; r < runs; r++) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
 
 Tcl_Interp *interp;
 volatile double sink;
