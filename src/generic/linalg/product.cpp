@@ -9,6 +9,8 @@
 
 #include "linalg/linalg.h"
 
+#include <type_traits>
+
 using namespace morlix;
 using namespace morlix::linalg;
 
@@ -291,20 +293,12 @@ template <bool kWide> struct Shape<NaWideInt, kWide> {
     using V = uint64_t;
     enum { MR = 2, NV = 4 };
 };
-template <> struct Shape<double, false> {
-    using V = V2d;
+template <bool kWide> struct Shape<double, kWide> {
+    using V = std::conditional_t<kWide, V4d, V2d>;
     enum { MR = 4, NV = 2 };
 };
-template <> struct Shape<double, true> {
-    using V = V4d;
-    enum { MR = 4, NV = 2 };
-};
-template <> struct Shape<NumArray_Complex, false> {
-    using V = V2d;
-    enum { MR = 4, NV = 1 };
-};
-template <> struct Shape<NumArray_Complex, true> {
-    using V = V4d;
+template <bool kWide> struct Shape<NumArray_Complex, kWide> {
+    using V = std::conditional_t<kWide, V4d, V2d>;
     enum { MR = 4, NV = 1 };
 };
 template <typename TR> struct NarrowShape {
