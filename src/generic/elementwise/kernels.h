@@ -59,7 +59,7 @@ inline NumArray_Complex CDiv(NumArray_Complex a, NumArray_Complex b) { return Co
  * Operators with a rare range fallback (the complex quotient) also give
  * plain(x, y, unsound), the element without it, counting in unsound the
  * elements that need it: the loops compute a row plainly, so that it
- * vectorises, and only a row with such an element again through f.
+ * vectorises, and only those elements again through f.
  */
 template <typename Op, typename A, typename = void> struct HasPlainForm : std::false_type {};
 template <typename Op, typename A>

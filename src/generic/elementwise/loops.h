@@ -70,6 +70,9 @@ class NewValueHolder {
     Tcl_Obj *obj_;
 };
 
+/* Elements of a row computed plainly before the flagged ones among them are redone. */
+inline constexpr ptrdiff_t kPlainChunk = 256;
+
 /*
  * out[i] = op(l(i), r(i)) for i < n, each element widened to A as it is
  * read.  A checked operator tests each pair just before its element; the
@@ -79,9 +82,24 @@ class NewValueHolder {
 template <typename Op, typename A, typename Out, typename GL, typename GR>
 MORLIX_ROW_KERNEL bool ApplyRowKernel(Out *__restrict out, ptrdiff_t n, GL l, GR r) {
     if constexpr (HasPlainForm<Op, A>::value) {
-        double unsound = 0.0;
-        for (ptrdiff_t i = 0; i < n; i++) out[i] = Op::plain(Widen<A>(l(i)), Widen<A>(r(i)), unsound);
-        if (unsound == 0.0) return true;
+        // A chunk at a time plainly, each element's flag kept: only the flagged ones are redone.
+        double flag[kPlainChunk];
+        for (ptrdiff_t i0 = 0; i0 < n; i0 += kPlainChunk) {
+            const ptrdiff_t m = n - i0 < kPlainChunk ? n - i0 : kPlainChunk;
+            // An integer "or" of the flags: a sum of doubles would chain the vector lanes in order.
+            int any = 0;
+            for (ptrdiff_t i = 0; i < m; i++) {
+                double f = 0.0;
+                out[i0 + i] = Op::plain(Widen<A>(l(i0 + i)), Widen<A>(r(i0 + i)), f);
+                flag[i] = f;
+                any |= static_cast<int>(f != 0.0);
+            }
+            if (any == 0) continue;
+            for (ptrdiff_t i = 0; i < m; i++) {
+                if (flag[i] != 0.0) out[i0 + i] = Op::f(Widen<A>(l(i0 + i)), Widen<A>(r(i0 + i)));
+            }
+        }
+        return true;
     }
     for (ptrdiff_t i = 0; i < n; i++) {
         const A x = Widen<A>(l(i));
@@ -236,13 +254,29 @@ template <typename T> struct StridedSlots {
 template <typename Op, typename T, typename Slots, typename G>
 MORLIX_ROW_KERNEL bool AssignRowKernel(Slots t, ptrdiff_t n, G s) {
     if constexpr (HasPlainForm<Op, T>::value) {
-        // In place, the row is first only tested: a replaced element could not be redone.
-        double unsound = 0.0;
-        for (ptrdiff_t i = 0; i < n; i++) (void)Op::plain(t(i), Widen<T>(s(i)), unsound);
-        if (unsound == 0.0) {
-            for (ptrdiff_t i = 0; i < n; i++) t(i) = Op::plain(t(i), Widen<T>(s(i)), unsound);
-            return true;
+        // A chunk at a time plainly into a buffer, each element's flag kept; then
+        // stored, and only the flagged ones redone from the target's old values.
+        double flag[kPlainChunk];
+        T res[kPlainChunk];
+        for (ptrdiff_t i0 = 0; i0 < n; i0 += kPlainChunk) {
+            const ptrdiff_t m = n - i0 < kPlainChunk ? n - i0 : kPlainChunk;
+            int any = 0;
+            for (ptrdiff_t i = 0; i < m; i++) {
+                double f = 0.0;
+                res[i] = Op::plain(t(i0 + i), Widen<T>(s(i0 + i)), f);
+                flag[i] = f;
+                any |= static_cast<int>(f != 0.0);
+            }
+            if (any == 0) {
+                for (ptrdiff_t i = 0; i < m; i++) t(i0 + i) = res[i];
+                continue;
+            }
+            for (ptrdiff_t i = 0; i < m; i++) {
+                T &x = t(i0 + i);
+                x = flag[i] != 0.0 ? Op::f(x, Widen<T>(s(i0 + i))) : res[i];
+            }
         }
+        return true;
     }
     for (ptrdiff_t i = 0; i < n; i++) {
         T &x = t(i);
