@@ -64,6 +64,22 @@ struct ProductArgs {
     char *out;		/* the fresh canonical result */
 };
 
+/* A copy of info with one axis cut to its first index. */
+NumArrayInfo *AtFirstIndex(const NumArrayInfo *info, int axis) {
+    NumArrayInfo *cut = DupNumArrayInfo(info);
+    NumArrayInfoSlice1Axis(nullptr, cut, axis, 0, 0, 1);
+    return cut;
+}
+
+/* The walks of every product: A's leading axes and B's trailing axes, at k = 0. */
+struct OuterWalks {
+    explicit OuterWalks(const ProductArgs &p)
+        : lead(AtFirstIndex(p.a, p.a->nDim - 1)), trail(AtFirstIndex(p.b, 0)),
+          aWalk(lead.get(), p.abuf), bWalk(trail.get(), p.bbuf) {}
+    InfoHolder lead, trail;
+    IteratorHolder aWalk, bWalk;
+};
+
 template <typename T> inline const T *ElemPtr(const char *p) { return reinterpret_cast<const T *>(p); }
 
 /* A[i] * B[0][j] for a vector A and a 1 x m matrix B, row-major. */
@@ -328,27 +344,23 @@ PRODUCT_INLINE void ContractionBody(const ProductArgs &p) {
     for (int i = 1; i < p.b->nDim; i++) J *= p.b->dims[i];
 
     // A's leading axes at k = 0, and B's trailing axes at k = 0.
-    InfoHolder lead(DupNumArrayInfo(p.a));
-    NumArrayInfoSlice1Axis(nullptr, lead.get(), na - 1, 0, 0, 1);
-    InfoHolder trail(DupNumArrayInfo(p.b));
-    NumArrayInfoSlice1Axis(nullptr, trail.get(), 0, 0, 0, 1);
-    IteratorHolder ia(lead.get(), p.abuf);
-    IteratorHolder ib(trail.get(), p.bbuf);
+    OuterWalks walks(p);
+    NumArrayIterator *ia = walks.aWalk.get(), *ib = walks.bWalk.get();
 
     TR *out = reinterpret_cast<TR *>(p.out);
     const TA *arows[kMC];
-    char *pa = NumArrayIteratorDeRefPtr(ia.get());
+    char *pa = NumArrayIteratorDeRefPtr(ia);
     while (pa) {
         int nr = 0;
-        for (; nr < kMC && pa; pa = NumArrayIteratorAdvance(ia.get())) {
+        for (; nr < kMC && pa; pa = NumArrayIteratorAdvance(ia)) {
             arows[nr++] = ElemPtr<TA>(pa);
         }
-        NumArrayIteratorReset(ib.get());
-        const int len = NumArrayIteratorRowLength(ib.get());
-        const ptrdiff_t s = NumArrayIteratorRowPitchTyped(ib.get());
+        NumArrayIteratorReset(ib);
+        const int len = NumArrayIteratorRowLength(ib);
+        const ptrdiff_t s = NumArrayIteratorRowPitchTyped(ib);
         ptrdiff_t jpos = 0;
-        for (char *pb = NumArrayIteratorDeRefPtr(ib.get()); pb;
-             pb = NumArrayIteratorAdvanceRow(ib.get())) {
+        for (char *pb = NumArrayIteratorDeRefPtr(ib); pb;
+             pb = NumArrayIteratorAdvanceRow(ib)) {
             const TB *brow = ElemPtr<TB>(pb);
             // A run of half a tile or more wastes at most half of one.
             if (2 * len >= NR) {
@@ -402,17 +414,13 @@ template <typename TA, typename TB> void PlainContraction(const ProductArgs &p) 
     const int K = p.a->dims[na - 1];
     const ptrdiff_t sa = p.a->pitches[na - 1] / static_cast<int>(sizeof(TA));
     const ptrdiff_t sb = p.b->pitches[0] / static_cast<int>(sizeof(TB));
-    InfoHolder lead(DupNumArrayInfo(p.a));
-    NumArrayInfoSlice1Axis(nullptr, lead.get(), na - 1, 0, 0, 1);
-    InfoHolder trail(DupNumArrayInfo(p.b));
-    NumArrayInfoSlice1Axis(nullptr, trail.get(), 0, 0, 0, 1);
-    IteratorHolder ia(lead.get(), p.abuf);
-    IteratorHolder ib(trail.get(), p.bbuf);
+    OuterWalks walks(p);
+    NumArrayIterator *ia = walks.aWalk.get(), *ib = walks.bWalk.get();
     TR *out = reinterpret_cast<TR *>(p.out);
-    for (char *pa = NumArrayIteratorDeRefPtr(ia.get()); pa; pa = NumArrayIteratorAdvance(ia.get())) {
-        NumArrayIteratorReset(ib.get());
-        for (char *pb = NumArrayIteratorDeRefPtr(ib.get()); pb;
-             pb = NumArrayIteratorAdvance(ib.get())) {
+    for (char *pa = NumArrayIteratorDeRefPtr(ia); pa; pa = NumArrayIteratorAdvance(ia)) {
+        NumArrayIteratorReset(ib);
+        for (char *pb = NumArrayIteratorDeRefPtr(ib); pb;
+             pb = NumArrayIteratorAdvance(ib)) {
             TR sum = Ring<TR>::Zero();
             for (int k = 0; k < K; k++) {
                 sum = Ring<TR>::MulAdd(sum, Widen<TR>(ElemPtr<TA>(pa)[k * sa]),
